@@ -1,0 +1,163 @@
+/* veltra.h: the whole public interface of the Veltra concept dictionary library.
+ *
+ * Conventions:
+ *  1. Text is GBK and NUL-terminated unless a length is passed with it. A byte of 0x80 or
+ *     above starts a two-byte character.
+ *  2. Buffers belong to the host and must be at least the sizes given here; no call receives
+ *     a capacity.
+ *  3. A boolean result (VBool) is one byte: 1 for true, 0 for false.
+ *  4. One thread at a time: every call works on the library's single engine and its scratch
+ *     state, so calls may never overlap.
+ *  5. VGetNewNode returns a pointer into the library's memory; it stays valid until the next
+ *     VInitial or VCommitUpdatedUnit. HitList.record_area likewise.
+ *  6. Every call is safe in any state: before VInitial, after a failed one, or with a null
+ *     pointer argument it returns its failure value (0, -1, null or false) and changes nothing.
+ *  7. The library reads "VeltraCDR.idx" and "Veltra.idx" from the current directory and
+ *     writes "Veltra.idx" (commit), "Veltra.txt" (export) and the tree drawing file.
+ *  8. Fatal file errors print a message to standard output and end the process with status 1.
+ */
+#ifndef VELTRA_H_
+#define VELTRA_H_
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define VELTRA_EXPORT __attribute__((visibility("default")))
+#else
+#define VELTRA_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef unsigned char VBool;
+
+/* Buffer sizes a host must provide. */
+#define VELTRA_MAX_HITS 4500          /* ids in a HitList */
+#define VELTRA_GROUP_IDS 255          /* ids in one HitGroup */
+#define VELTRA_MAX_GROUPS 4500        /* HitGroups a VSearchDEF or VSearchRelative may write */
+#define VELTRA_ITEM_BUFFER_SIZE 4096  /* text buffer of VGetItem; also 1 + longest staged unit */
+#define VELTRA_MAX_UNIT_LENGTH 4095   /* longest unit VSaveTempUnit accepts */
+#define VELTRA_DITTO_IDS 65535        /* ids VGetUnDittoDEF may write */
+#define VELTRA_DITTO_WORD_IDS 4500    /* ids VGetUnDittoWord may write */
+#define VELTRA_TREE_POSITIONS 16      /* entries of the VLocateNode positions array */
+
+/* Result of VSearchWord. */
+typedef struct HitList {
+  unsigned char* record_area; /* the library's record area, set by the word searches */
+  int32_t count;              /* ids that follow, 0 to VELTRA_MAX_HITS */
+  int32_t ids[VELTRA_MAX_HITS];
+} HitList;
+
+/* One result group of VSearchDEF and VSearchRelative: 257 ints. */
+typedef struct HitGroup {
+  int32_t count;  /* ids that follow, 0 to VELTRA_GROUP_IDS */
+  int32_t source; /* the hit of the searched word this group was derived from */
+  int32_t ids[VELTRA_GROUP_IDS];
+} HitGroup;
+
+/* VInitial load mode bits. */
+#define VELTRA_LOAD_IMAGE 0x01      /* low four bits equal to 1: read Veltra.idx */
+#define VELTRA_SKIP_NAMES 0x10      /* set: do not read VeltraCDR.idx */
+#define VELTRA_LOAD_ALL 0x01        /* the normal call: both files */
+#define VELTRA_LOAD_IMAGE_ONLY 0x11 /* Veltra.idx alone */
+#define VELTRA_LOAD_NAMES_ONLY 0x00 /* VeltraCDR.idx alone */
+
+/* VSearchWord modes; VELTRA_ENGLISH (bit 0x100) says the word is English. */
+#define VELTRA_ENGLISH 0x100
+#define VELTRA_MODE_SEMEME 0x1010           /* hits: records whose DEF holds the sememe, no role */
+#define VELTRA_MODE_CHINESE_PREFIX 0x1001   /* W_C begins with the word */
+#define VELTRA_MODE_CHINESE_SUFFIX 0x1002   /* first occurrence of the word ends W_C */
+#define VELTRA_MODE_CHINESE_CONTAINS 0x1003 /* W_C contains the word */
+#define VELTRA_MODE_CHINESE_EXACT 0x1004    /* W_C equals the word */
+#define VELTRA_MODE_ENGLISH_PREFIX 0x1101   /* W_E begins with the word, then a separator */
+#define VELTRA_MODE_ENGLISH_WORD 0x1103     /* first occurrence of the word stands between separators */
+#define VELTRA_MODE_ENGLISH_EXACT 0x1104    /* W_E equals the word */
+
+/* VSearchDEF modes (add VELTRA_ENGLISH for an English word). */
+#define VELTRA_DEF_SAME 0x2001          /* same definition */
+#define VELTRA_DEF_OPPOSITE_VALUE 0x2002 /* opposite attribute value */
+#define VELTRA_DEF_COUNTERPART_HEAD 0x2003 /* counterpart head */
+
+/* VSearchRelative modes (add VELTRA_ENGLISH for an English word). */
+#define VELTRA_REL_PARTS 0x3001      /* "part" */
+#define VELTRA_REL_ATTRIBUTES 0x3002 /* "attribute" */
+#define VELTRA_REL_MATERIALS 0x3003  /* "material" */
+#define VELTRA_REL_AGENTS 0x3004     /* "human", "organization", "institution", "army", "community" */
+#define VELTRA_REL_NONE 0x3005       /* no relation: result 0 */
+#define VELTRA_REL_TOOLS 0x3006      /* "tool" */
+#define VELTRA_REL_PLACES 0x3007     /* "InstitutePlace", "place", "building", "house", "room", "facilities" */
+#define VELTRA_REL_TIMES 0x3008      /* "time" */
+
+/* VGetItem selectors. */
+#define VELTRA_ITEM_RECORD 0          /* whole record, nearest current record toward higher ids */
+#define VELTRA_ITEM_RECORD_BACKWARD 255 /* whole record, nearest current record toward lower ids */
+#define VELTRA_ITEM_NO 1              /* NO., six digits */
+#define VELTRA_ITEM_WC 2              /* W_C */
+#define VELTRA_ITEM_WE 16             /* W_E */
+#define VELTRA_ITEM_DEF 128           /* DEF as text */
+
+/* VSaveTempUnit operations. */
+#define VELTRA_OP_APPEND 0x00000000u
+#define VELTRA_OP_MODIFY 0x80000000u
+#define VELTRA_OP_DELETE 0xFFFFFFFFu
+
+/* VStatItemCount codes. */
+#define VELTRA_STAT_WC 0x4001     /* distinct W_C */
+#define VELTRA_STAT_WE 0x4002     /* distinct W_E */
+#define VELTRA_STAT_WC_DEF 0x4003 /* distinct pairs of W_C and DEF */
+#define VELTRA_STAT_WE_DEF 0x4004 /* distinct pairs of W_E and DEF */
+
+/* VExportTree codes: below 64 starts a drawing of that tree. */
+#define VELTRA_TREE_COUNT 11
+#define VELTRA_TREE_END 255        /* VNextTreeNodeDepth at the end of a tree */
+#define VELTRA_DRAW_HAS_SIBLING 192 /* node with a later sibling */
+#define VELTRA_DRAW_LAST_SIBLING 184 /* last node among its siblings */
+
+/* Loads the dictionary; returns the record count, or 0 (also for an empty dictionary). */
+VELTRA_EXPORT int32_t VInitial(const char* path, unsigned char mode);
+/* Word or sememe search into hits; returns the hit count (-1: sememe with too many records). */
+VELTRA_EXPORT int32_t VSearchWord(const char* word, HitList* hits, int32_t mode);
+/* Same, opposite or counterpart definitions; returns groups written, -1 for an unknown mode. */
+VELTRA_EXPORT int32_t VSearchDEF(const char* word, HitGroup* groups, int32_t mode);
+/* Parts, attributes, materials, agents, tools, places, times; returns groups written. */
+VELTRA_EXPORT int32_t VSearchRelative(const char* word, HitGroup* groups, int32_t mode);
+/* Writes a record or one field into buffer (VELTRA_ITEM_BUFFER_SIZE); returns it or null. */
+VELTRA_EXPORT char* VGetItem(uint32_t id, unsigned char selector, char* buffer);
+/* unit: 16-bit length, then the unit text; returns the id of the record it describes, or 0. */
+VELTRA_EXPORT int32_t VSameRecordID(const void* unit);
+/* Records with the DEF text of record id among those naming sememe without a role. */
+VELTRA_EXPORT int32_t VGetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids);
+/* Records repeating record id: same word (language 256: English) and same DEF text. */
+VELTRA_EXPORT int32_t VGetUnDittoWord(int32_t id, int32_t language, int32_t* ids);
+/* One of the VELTRA_STAT_ counts; 0 for other codes. */
+VELTRA_EXPORT int32_t VStatItemCount(uint16_t code);
+/* 1 when the DEF text has an error; its byte span is then written to *position, *length. */
+VELTRA_EXPORT VBool VVerifyDEF(const char* def, int32_t length, int32_t* position,
+                               int32_t* error_length);
+/* Stages an edited unit; 1 when staged or applied, 0 when refused (nothing changed). */
+VELTRA_EXPORT VBool VSaveTempUnit(const char* unit, uint16_t length, uint32_t operation);
+/* Applies staged units and rewrites Veltra.idx; returns the new record count, or 0. */
+VELTRA_EXPORT int32_t VCommitUpdatedUnit(void);
+/* Writes every record to Veltra.txt. */
+VELTRA_EXPORT void VExportVeltra(void);
+/* Puts the tree cursor on the first node of tree (0 to 10). */
+VELTRA_EXPORT void VPutNewTree(int32_t tree);
+/* Depth of the node at the tree cursor, 0 to 15, or VELTRA_TREE_END. */
+VELTRA_EXPORT int32_t VNextTreeNodeDepth(void);
+/* Text of the node at the tree cursor (library memory); moves past the node. */
+VELTRA_EXPORT const char* VGetNewNode(void);
+/* Finds a node by English or Chinese name; positions: VELTRA_TREE_POSITIONS ints. */
+VELTRA_EXPORT VBool VLocateNode(int32_t tree, int32_t* depth, int32_t* positions,
+                                const char* name);
+/* Starts a drawing (code below 64) or draws the node at the cursor (192, 184). */
+VELTRA_EXPORT VBool VExportTree(int32_t code);
+/* Writes the drawing to path and releases it. */
+VELTRA_EXPORT void VSaveOntologyTree(const char* path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VELTRA_H_ */

@@ -1,0 +1,9 @@
+// temp_units.cc: the store of staged text units awaiting a commit.
+#include "engine/knowledge_base.h"
+
+namespace veltra {
+
+// TODO(edit)
+bool KnowledgeBase::SaveTempUnit(const char*, uint16_t, uint32_t) { return false; }
+
+}  // namespace veltra

@@ -1,0 +1,139 @@
+// knowledge_base.h: the engine object, all of the library's state in one plain object.
+//
+// There is one instance (Engine()), built when the library is loaded and destroyed when it is
+// unloaded. Fixed-size tables are held inline; everything sized by the dictionary points into
+// IndexImage, the whole Veltra.idx as read. The operations are grouped below by subsystem; each
+// group's code lives in the folder named in its heading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/le_bytes.h"
+#include "engine/limits.h"
+#include "files/name_tables.h"
+#include "records/record_cursor.h"
+#include "veltra.h"
+
+namespace veltra {
+
+class KnowledgeBase {
+ public:
+  KnowledgeBase();
+  ~KnowledgeBase();
+  KnowledgeBase(const KnowledgeBase&) = delete;
+  KnowledgeBase& operator=(const KnowledgeBase&) = delete;
+
+  // ---- Lifecycle (engine/knowledge_base.cc) ----
+  // Empties the engine without releasing anything; IndexImage, DataPath and BranchOpen stay.
+  void Reset();
+  // Frees HitCounters and the temporary unit store.
+  void ReleaseWorkBuffers();
+  int32_t GetRecordCount() const { return RecordCount; }
+  // True while an index image is attached: the precondition of every export but VInitial.
+  bool Loaded() const { return IndexImage != nullptr; }
+  NameTables Names() const { return NameTables{&SememeNames, &RoleNames}; }
+
+  // ---- Name tables (files/name_tables.cc) ----
+  // Reads VeltraCDR.idx; false (after a message) when the file breaks its format.
+  bool ReadNameTables();
+  int FindSememe(const char* name) const;
+  int FindRole(const char* name) const;
+  bool ResolveKeySememes();
+
+  // ---- Index image (files/index_image.cc) ----
+  // The operation behind VInitial: true when the key sememes were resolved.
+  bool LoadData(const char* path, uint8_t mode);
+  // Reads and checks Veltra.idx into a new IndexImage; false (after a message) when it is bad.
+  bool ReadIndexImage();
+  void AttachIndexImage();
+  // Writes Veltra.idx from the current tables; record_bytes is the size of the record area.
+  void WriteIndexImage(int32_t record_bytes);
+
+  // ---- Records (records/record_cursor.cc) ----
+  // NO of record id, current or marked, without moving the cursor.
+  int32_t RecordNo(int32_t id) const;
+
+  // ---- Record text form (records/record_text.cc) ----
+  char* GetItem(uint32_t id, uint8_t selector, char* buffer);
+  void ExportVeltra();
+  char* RenderRecord(char* buffer);
+  int32_t FindCurrentRecord(int32_t id, bool backward) const;
+  char* FindTempUnit(int32_t id, uint8_t selector, char* buffer);
+
+  // ---- DEF verification (records/def_verify.cc) ----
+  bool VerifyDEF(const char* text, int32_t length, int32_t* position, int32_t* error_length);
+
+  // ---- Search indexes (search/search_indexes.cc) ----
+  // Rebuilds the three indexes from the current records; the new postings arrays belong to
+  // the caller (see PostingsBuffers).
+  void BuildSearchIndexes();
+
+  // ---- Word search (search/word_search.cc) ----
+  int32_t SearchWord(const char* query, HitList* hits, int32_t mode);
+
+  // ---- Result ordering (search/result_order.cc) ----
+
+  // ---- DEF search (search/def_search.cc) ----
+  int32_t SearchDEF(const char* word, HitGroup* groups, int32_t mode);
+
+  // ---- Relative search (search/relative_search.cc) ----
+  int32_t SearchRelative(const char* word, HitGroup* groups, int32_t mode);
+
+  // ---- Ditto lookups and statistics (search/ditto_stats.cc) ----
+  int32_t GetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids);
+  int32_t GetUnDittoWord(int32_t id, int32_t language, int32_t* ids);
+  int32_t SameRecordID(const uint8_t* unit);
+  int32_t StatItemCount(uint16_t code);
+
+  // ---- Temporary unit store (edit/temp_units.cc) ----
+  bool SaveTempUnit(const char* text, uint16_t length, uint32_t operation);
+
+  // ---- Commit (edit/commit.cc) ----
+  int32_t CommitUpdatedUnit();
+
+  // ---- Ontology trees (tree/ontology_tree.cc) ----
+  void PutNewTree(int32_t tree);
+  int32_t NextTreeNodeDepth();
+  const char* GetNewNode();
+  bool LocateNode(int32_t tree, int32_t* depth, int32_t* positions, const char* name);
+  bool ExportTree(int32_t code);
+  void SaveOntologyTree(const char* path);
+
+  // ---- Fields, in their documented order ----
+  SememeNameTable SememeNames;
+  RoleNameTable RoleNames;
+  char DataPath[128];
+  uint8_t* RecordArea;
+  uint8_t* TreeArea;
+  uint8_t* HitCounters;  // RecordCount + 1 bytes, owned
+  uint16_t KeySememes[kKeySememeCount];
+  uint16_t ValuePairCount;
+  uint16_t HeadPairCount;
+  UInt16Array ValuePairKeys;
+  UInt16Array ValuePairValues;
+  UInt16Array HeadPairKeys;
+  UInt16Array HeadPairValues;
+  int32_t SememeRoleStarts[kPairCount];
+  int32_t TreeStarts[kTreeStartSlots];
+  int32_t TreeCursor;
+  int32_t CharStarts[kCharCodeCount];
+  Int32Array WordKeyStarts;
+  int32_t RecordCount;
+  Int32Array RecordOffsets;
+  Int32Array SememeRolePostings;
+  Int32Array CharPostings;
+  Int32Array WordKeyPostings;
+  veltra::RecordCursor RecordCursor;
+  uint8_t* TempUnits;  // owned
+  int32_t TempUnitBytes;
+  uint16_t TempUnitCount;
+  char* TreeText;  // kTreeTextSize bytes while a drawing is under way, owned
+  uint8_t BranchOpen[kTreeDepths];
+  uint8_t* IndexImage;  // the whole Veltra.idx as read, owned
+};
+
+// The library's single instance.
+KnowledgeBase& Engine();
+
+}  // namespace veltra

@@ -1,0 +1,39 @@
+// messages.cc: printing to standard output, and the fatal exits.
+//
+// A fatal error ends the process with status 1: ending it with 0 would report a failure as
+// success to whoever started the host.
+#include "engine/messages.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace veltra {
+
+void PrintMessage(const char* text) {
+  std::printf("\n%s", text);
+  std::fflush(stdout);
+}
+
+void FatalCantOpen(const char* name) {
+  std::printf("\nCan't open %s.", name);
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void FatalCantClose() {
+  std::printf("\nCan't close file.");
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void FatalMessage(const char* text) {
+  PrintMessage(text);
+  std::exit(1);
+}
+
+void ReportBadFile(const char* file, const char* rule) {
+  std::printf("\n%s: %s.", file, rule);
+  std::fflush(stdout);
+}
+
+}  // namespace veltra

@@ -1,0 +1,27 @@
+// name_tables.h: the sememe and role name tables and the searches over them.
+#pragma once
+
+#include "engine/limits.h"
+
+namespace veltra {
+
+using SememeNameTable = char[kSememeCount][kSememeSlot];
+using RoleNameTable = char[kRoleCount][kRoleSlot];
+
+// The two name tables of an engine, for the code that only needs to look names up or spell
+// them (the DEF codec, the record cursor).
+struct NameTables {
+  const SememeNameTable* sememes = nullptr;
+  const RoleNameTable* roles = nullptr;
+};
+
+// Binary search of the sorted sememe slots. Returns the slot index, or -1 (after printing
+// the not-found message) when no slot equals name.
+int FindSememe(const NameTables& names, const char* name);
+// The same over the 73 role slots; the empty name is role 0.
+int FindRole(const NameTables& names, const char* name);
+
+// The 19 sememes the searches rest on, in KeySememes order.
+extern const char* const kKeySememeNames[kKeySememeCount];
+
+}  // namespace veltra

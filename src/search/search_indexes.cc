@@ -1,0 +1,9 @@
+// search_indexes.cc: building the sememe-role, character and English word-key indexes.
+#include "engine/knowledge_base.h"
+
+namespace veltra {
+
+// TODO(indexes)
+void KnowledgeBase::BuildSearchIndexes() {}
+
+}  // namespace veltra

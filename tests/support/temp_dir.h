@@ -1,0 +1,32 @@
+// temp_dir.h: a fresh temporary directory that is the current directory while it lives.
+//
+// The library reads and writes its files in the current directory, so every test that
+// touches files works inside one of these.
+#pragma once
+
+#include <string>
+
+namespace veltra::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Path of a file inside the directory.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Whole-file helpers.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+}  // namespace veltra::test
