@@ -34,14 +34,14 @@ extern "C" {
 typedef unsigned char VBool;
 
 /* Buffer sizes a host must provide. */
-#define VELTRA_MAX_HITS 4500          /* ids in a HitList */
-#define VELTRA_GROUP_IDS 255          /* ids in one HitGroup */
-#define VELTRA_MAX_GROUPS 4500        /* HitGroups a VSearchDEF or VSearchRelative may write */
-#define VELTRA_ITEM_BUFFER_SIZE 4096  /* text buffer of VGetItem; also 1 + longest staged unit */
-#define VELTRA_MAX_UNIT_LENGTH 4095   /* longest unit VSaveTempUnit accepts */
-#define VELTRA_DITTO_IDS 65535        /* ids VGetUnDittoDEF may write */
-#define VELTRA_DITTO_WORD_IDS 4500    /* ids VGetUnDittoWord may write */
-#define VELTRA_TREE_POSITIONS 16      /* entries of the VLocateNode positions array */
+#define VELTRA_MAX_HITS 4500         /* ids in a HitList */
+#define VELTRA_GROUP_IDS 255         /* ids in one HitGroup */
+#define VELTRA_MAX_GROUPS 4500       /* HitGroups a VSearchDEF or VSearchRelative may write */
+#define VELTRA_ITEM_BUFFER_SIZE 4096 /* text buffer of VGetItem; also 1 + longest staged unit */
+#define VELTRA_MAX_UNIT_LENGTH 4095  /* longest unit VSaveTempUnit accepts */
+#define VELTRA_DITTO_IDS 65535       /* ids VGetUnDittoDEF may write */
+#define VELTRA_DITTO_WORD_IDS 4500   /* ids VGetUnDittoWord may write */
+#define VELTRA_TREE_POSITIONS 16     /* entries of the VLocateNode positions array */
 
 /* Result of VSearchWord. */
 typedef struct HitList {
@@ -72,31 +72,34 @@ typedef struct HitGroup {
 #define VELTRA_MODE_CHINESE_CONTAINS 0x1003 /* W_C contains the word */
 #define VELTRA_MODE_CHINESE_EXACT 0x1004    /* W_C equals the word */
 #define VELTRA_MODE_ENGLISH_PREFIX 0x1101   /* W_E begins with the word, then a separator */
-#define VELTRA_MODE_ENGLISH_WORD 0x1103     /* first occurrence of the word stands between separators */
-#define VELTRA_MODE_ENGLISH_EXACT 0x1104    /* W_E equals the word */
+#define VELTRA_MODE_ENGLISH_WORD 0x1103  /* first occurrence of the word stands between separators \
+                                          */
+#define VELTRA_MODE_ENGLISH_EXACT 0x1104 /* W_E equals the word */
 
 /* VSearchDEF modes (add VELTRA_ENGLISH for an English word). */
-#define VELTRA_DEF_SAME 0x2001          /* same definition */
-#define VELTRA_DEF_OPPOSITE_VALUE 0x2002 /* opposite attribute value */
+#define VELTRA_DEF_SAME 0x2001             /* same definition */
+#define VELTRA_DEF_OPPOSITE_VALUE 0x2002   /* opposite attribute value */
 #define VELTRA_DEF_COUNTERPART_HEAD 0x2003 /* counterpart head */
 
 /* VSearchRelative modes (add VELTRA_ENGLISH for an English word). */
 #define VELTRA_REL_PARTS 0x3001      /* "part" */
 #define VELTRA_REL_ATTRIBUTES 0x3002 /* "attribute" */
 #define VELTRA_REL_MATERIALS 0x3003  /* "material" */
-#define VELTRA_REL_AGENTS 0x3004     /* "human", "organization", "institution", "army", "community" */
-#define VELTRA_REL_NONE 0x3005       /* no relation: result 0 */
-#define VELTRA_REL_TOOLS 0x3006      /* "tool" */
-#define VELTRA_REL_PLACES 0x3007     /* "InstitutePlace", "place", "building", "house", "room", "facilities" */
-#define VELTRA_REL_TIMES 0x3008      /* "time" */
+#define VELTRA_REL_AGENTS 0x3004 /* "human", "organization", "institution", "army", "community" */
+#define VELTRA_REL_NONE 0x3005   /* no relation: result 0 */
+#define VELTRA_REL_TOOLS 0x3006  /* "tool" */
+#define VELTRA_REL_PLACES \
+  0x3007 /* "InstitutePlace", "place", "building", "house", "room", "facilities" */
+#define VELTRA_REL_TIMES 0x3008 /* "time" */
 
 /* VGetItem selectors. */
-#define VELTRA_ITEM_RECORD 0          /* whole record, nearest current record toward higher ids */
-#define VELTRA_ITEM_RECORD_BACKWARD 255 /* whole record, nearest current record toward lower ids */
-#define VELTRA_ITEM_NO 1              /* NO., six digits */
-#define VELTRA_ITEM_WC 2              /* W_C */
-#define VELTRA_ITEM_WE 16             /* W_E */
-#define VELTRA_ITEM_DEF 128           /* DEF as text */
+#define VELTRA_ITEM_RECORD 0            /* whole record, nearest current record toward higher ids */
+#define VELTRA_ITEM_RECORD_BACKWARD 255 /* whole record, nearest current record toward lower ids \
+                                         */
+#define VELTRA_ITEM_NO 1                /* NO., six digits */
+#define VELTRA_ITEM_WC 2                /* W_C */
+#define VELTRA_ITEM_WE 16               /* W_E */
+#define VELTRA_ITEM_DEF 128             /* DEF as text */
 
 /* VSaveTempUnit operations. */
 #define VELTRA_OP_APPEND 0x00000000u
@@ -111,8 +114,8 @@ typedef struct HitGroup {
 
 /* VExportTree codes: below 64 starts a drawing of that tree. */
 #define VELTRA_TREE_COUNT 11
-#define VELTRA_TREE_END 255        /* VNextTreeNodeDepth at the end of a tree */
-#define VELTRA_DRAW_HAS_SIBLING 192 /* node with a later sibling */
+#define VELTRA_TREE_END 255          /* VNextTreeNodeDepth at the end of a tree */
+#define VELTRA_DRAW_HAS_SIBLING 192  /* node with a later sibling */
 #define VELTRA_DRAW_LAST_SIBLING 184 /* last node among its siblings */
 
 /* Loads the dictionary; returns the record count, or 0 (also for an empty dictionary). */
@@ -149,8 +152,7 @@ VELTRA_EXPORT int32_t VNextTreeNodeDepth(void);
 /* Text of the node at the tree cursor (library memory); moves past the node. */
 VELTRA_EXPORT const char* VGetNewNode(void);
 /* Finds a node by English or Chinese name; positions: VELTRA_TREE_POSITIONS ints. */
-VELTRA_EXPORT VBool VLocateNode(int32_t tree, int32_t* depth, int32_t* positions,
-                                const char* name);
+VELTRA_EXPORT VBool VLocateNode(int32_t tree, int32_t* depth, int32_t* positions, const char* name);
 /* Starts a drawing (code below 64) or draws the node at the cursor (192, 184). */
 VELTRA_EXPORT VBool VExportTree(int32_t code);
 /* Writes the drawing to path and releases it. */

@@ -54,10 +54,15 @@ class KnowledgeBase {
   // NO of record id, current or marked, without moving the cursor.
   int32_t RecordNo(int32_t id) const;
 
+  // ---- Text units (records/text_unit.cc) ----
+  // The cursor's current record as a text unit (buffer kItemBufferSize).
+  char* RenderRecord(char* buffer);
+  // Parses a text unit into a 256-byte record; ends the process on a broken unit.
+  int32_t ParseUnit(const char* unit, uint8_t* record);
+
   // ---- Record text form (records/record_text.cc) ----
   char* GetItem(uint32_t id, uint8_t selector, char* buffer);
   void ExportVeltra();
-  char* RenderRecord(char* buffer);
   int32_t FindCurrentRecord(int32_t id, bool backward) const;
   char* FindTempUnit(int32_t id, uint8_t selector, char* buffer);
 
@@ -65,14 +70,32 @@ class KnowledgeBase {
   bool VerifyDEF(const char* text, int32_t length, int32_t* position, int32_t* error_length);
 
   // ---- Search indexes (search/search_indexes.cc) ----
-  // Rebuilds the three indexes from the current records; the new postings arrays belong to
-  // the caller (see PostingsBuffers).
+  // Rebuilds the three indexes from the current records. The three postings arrays are
+  // allocated with new uint8_t[]; the caller frees them (delete[] on .bytes()) after writing
+  // the index file.
   void BuildSearchIndexes();
+  void BuildSememeRoleIndex();
+  void BuildCharIndex();
+  void BuildWordKeyIndex();
 
   // ---- Word search (search/word_search.cc) ----
   int32_t SearchWord(const char* query, HitList* hits, int32_t mode);
+  int32_t SearchChinese(const char* query, HitList* hits, int32_t mode);
+  int32_t SearchEnglish(const char* query, HitList* hits, int32_t mode);
+  int32_t SearchSememe(const char* name, HitList* hits);
+  // Ids of the current records whose W_C (W_E) equals text, ascending, unordered.
+  int32_t FindChineseExact(const char* text, HitList* hits);
+  int32_t FindEnglishExact(const char* text, HitList* hits);
+  int32_t FirstRecordOfWord(const char* word);
 
   // ---- Result ordering (search/result_order.cc) ----
+  void OrderHitListByChinese(HitList* hits);
+  void OrderHitListByEnglish(HitList* hits);
+  void OrderHitGroupByChinese(HitGroup* group);
+  void OrderHitGroupByEnglish(HitGroup* group);
+  int32_t OrderSememeHits(HitList* hits);
+  // Ids of hits, in order, whose DEF text equals def; out holds hits->count ids.
+  int32_t SelectByDEF(const HitList* hits, const char* def, int32_t* out);
 
   // ---- DEF search (search/def_search.cc) ----
   int32_t SearchDEF(const char* word, HitGroup* groups, int32_t mode);
@@ -88,6 +111,9 @@ class KnowledgeBase {
 
   // ---- Temporary unit store (edit/temp_units.cc) ----
   bool SaveTempUnit(const char* text, uint16_t length, uint32_t operation);
+  // Staged units, latest last: the id and the stored unit (16-bit length, then the text).
+  int32_t TempUnitId(int index) const;
+  const uint8_t* TempUnitAt(int index) const;
 
   // ---- Commit (edit/commit.cc) ----
   int32_t CommitUpdatedUnit();

@@ -23,17 +23,17 @@ constexpr int kTreeTextSize = 1048576;  // drawing buffer, NUL included
 constexpr uint16_t kPlaceholderSememe = 4095;  // "<>" in an encoded item
 constexpr uint16_t kNotFound16 = 0xFFFF;
 
-constexpr int kMaxHits = 4500;          // ids of a HitList, candidate limit
-constexpr int kGroupIds = 255;          // ids of a HitGroup
-constexpr int kMaxGroups = 4500;        // groups one DEF or relative search writes
-constexpr int kMaxRecordLength = 255;   // a PackedRecord, length byte included
-constexpr int kRecordHead = 11;         // length, NO, six end bytes
+constexpr int kMaxHits = 4500;               // ids of a HitList, candidate limit
+constexpr int kGroupIds = 255;               // ids of a HitGroup
+constexpr int kMaxGroups = 4500;             // groups one DEF or relative search writes
+constexpr int kMaxRecordLength = 255;        // a PackedRecord, length byte included
+constexpr int kRecordHead = 11;              // length, NO, six end bytes
 constexpr int32_t kMaxRecordCount = 999999;  // NO has six digits
-constexpr int kFieldBufferSize = 256;   // any text field of a record, NUL included
-constexpr int kMaxDefItems = 15;        // item count of an encoded DEF
-constexpr int kExtraTextSize = 64;      // extra text of an encoded DEF, NUL included
-constexpr int kDefTextSize = 1280;      // longest decodable DEF text of a stored record, NUL included
-constexpr int kItemBufferSize = 4096;   // host buffer of VGetItem
+constexpr int kFieldBufferSize = 256;        // any text field of a record, NUL included
+constexpr int kMaxDefItems = 15;             // item count of an encoded DEF
+constexpr int kExtraTextSize = 64;           // extra text of an encoded DEF, NUL included
+constexpr int kDefTextSize = 1280;  // longest decodable DEF text of a stored record, NUL included
+constexpr int kItemBufferSize = 4096;  // host buffer of VGetItem
 constexpr int kMaxUnitLength = kItemBufferSize - 1;
 
 // Marks in the NO field of a record (and operation values of VSaveTempUnit).

@@ -4,8 +4,11 @@
 namespace veltra {
 
 // TODO(records)
-void RecordCursor::Init(uint8_t* const* area, const SememeNameTable* sememes, const RoleNameTable* roles) {
-  area_ = area; sememes_ = sememes; roles_ = roles;
+void RecordCursor::Init(uint8_t* const* area, const SememeNameTable* sememes,
+                        const RoleNameTable* roles) {
+  area_ = area;
+  sememes_ = sememes;
+  roles_ = roles;
 }
 bool RecordCursor::MoveTo(int32_t) { return false; }
 char* RecordCursor::GetNoText(char* b) const { return b; }

@@ -4,7 +4,10 @@
 namespace veltra {
 
 // TODO(records)
-char* FormatNo(char* b, int32_t) { b[0] = 0; return b; }
+char* FormatNo(char* b, int32_t) {
+  b[0] = 0;
+  return b;
+}
 int32_t ParseNo(const char*) { return 0; }
 
 }  // namespace veltra

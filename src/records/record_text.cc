@@ -6,7 +6,6 @@ namespace veltra {
 // TODO(edit)
 char* KnowledgeBase::GetItem(uint32_t, uint8_t, char*) { return nullptr; }
 void KnowledgeBase::ExportVeltra() {}
-char* KnowledgeBase::RenderRecord(char* b) { return b; }
 int32_t KnowledgeBase::FindCurrentRecord(int32_t id, bool) const { return id; }
 char* KnowledgeBase::FindTempUnit(int32_t, uint8_t, char*) { return nullptr; }
 

@@ -1,4 +1,5 @@
-// relative_search.cc: parts, attributes, materials, agents, tools, places and times (VSearchRelative).
+// relative_search.cc: parts, attributes, materials, agents, tools, places and times
+// (VSearchRelative).
 #include "engine/knowledge_base.h"
 
 namespace veltra {

@@ -5,5 +5,8 @@ namespace veltra {
 
 // TODO(indexes)
 void KnowledgeBase::BuildSearchIndexes() {}
+void KnowledgeBase::BuildSememeRoleIndex() {}
+void KnowledgeBase::BuildCharIndex() {}
+void KnowledgeBase::BuildWordKeyIndex() {}
 
 }  // namespace veltra

@@ -12,7 +12,8 @@
 namespace veltra::test {
 namespace {
 
-std::vector<std::string> Complete(std::vector<std::string> names, size_t count, const char* filler) {
+std::vector<std::string> Complete(std::vector<std::string> names, size_t count,
+                                  const char* filler) {
   std::set<std::string> unique(names.begin(), names.end());
   for (int i = 0; unique.size() < count; ++i) {
     char name[32];
@@ -45,8 +46,8 @@ const std::vector<std::string>& KeySememeNames() {
 }
 
 const std::vector<std::string>& DefaultRoleNames() {
-  static const std::vector<std::string> names = {"agent",    "patient",  "location", "time",
-                                                 "quantity", "modifier", "host",     "content",
+  static const std::vector<std::string> names = {"agent",      "patient",  "location", "time",
+                                                 "quantity",   "modifier", "host",     "content",
                                                  "instrument", "scope"};
   return names;
 }

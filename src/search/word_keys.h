@@ -1,0 +1,26 @@
+// word_keys.h: splitting English text into words and keying words for the word-key index.
+#pragma once
+
+#include <cstdint>
+
+namespace veltra {
+
+constexpr int kWordListSlots = 32;
+constexpr int kWordSlot = 40;
+
+struct WordList {
+  char words[kWordListSlots][kWordSlot];
+};
+
+// 'a'..'z' and 'A'..'Z' give 1..26; every other byte gives 0.
+int LetterCode(uint8_t c);
+// NUL, CR, space and comma.
+bool IsWordSeparator(uint8_t c);
+// Splits text into list; returns the number of words.
+int SplitWords(const char* text, WordList* list);
+// Keeps the first word of each key; returns the new count.
+int DropRepeatedKeys(WordList* list, int count);
+// LetterCode(first) * 1024 + LetterCode(last) * 32 + LetterCode(middle): 0 to 27482.
+int WordKey(const char* word);
+
+}  // namespace veltra

@@ -1,0 +1,197 @@
+// dictionary.cc: building test dictionaries with the library's own record and index code.
+#include "support/dictionary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "engine/knowledge_base.h"
+#include "records/record_order.h"
+#include "records/text_unit.h"
+#include "support/gbk.h"
+#include "support/name_table_file.h"
+#include "support/temp_dir.h"
+
+namespace veltra::test {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "test dictionary: %s\n", what.c_str());
+  std::abort();
+}
+
+// Sememe names (english|chinese) and role names (before "=") of a UTF-8 DEF text. UTF-8
+// bytes of Chinese characters are all 0x80 or above, so the punctuation below is real.
+void CollectNames(const std::string& def, std::set<std::string>* sememes,
+                  std::set<std::string>* roles) {
+  static const std::regex sememe("[A-Za-z][A-Za-z0-9_ '\\-]*\\|[^,=(){}\\s]+");
+  static const std::regex role("(^|[,{(])([A-Za-z][A-Za-z0-9_\\-]*)=");
+  for (std::sregex_iterator it(def.begin(), def.end(), sememe), end; it != end; ++it) {
+    sememes->insert(it->str());
+  }
+  for (std::sregex_iterator it(def.begin(), def.end(), role), end; it != end; ++it) {
+    roles->insert((*it)[2].str());
+  }
+}
+
+std::vector<std::string> ToGbk(const std::set<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names) out.push_back(Gbk(n));
+  return out;
+}
+
+}  // namespace
+
+std::string UnitText(const Entry& e, int no) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%06d", no);
+  return "NO.=" + std::string(digits) + "\r\nW_C=" + Gbk(e.wc) + "\r\nG_C=" + Gbk(e.gc) +
+         "\r\nE_C=" + Gbk(e.ec) + "\r\nW_E=" + Gbk(e.we) + "\r\nG_E=" + Gbk(e.ge) +
+         "\r\nE_E=" + Gbk(e.ee) + "\r\nDEF=" + Gbk(e.def) + "\r\n";
+}
+
+std::string StoredUnit(const std::string& text) {
+  std::string out(2, '\0');
+  out[0] = static_cast<char>(text.size() & 0xFF);
+  out[1] = static_cast<char>(text.size() >> 8);
+  return out + text;
+}
+
+Dictionary& Dictionary::Add(const Entry& entry) {
+  entries_.push_back(entry);
+  return *this;
+}
+
+Dictionary& Dictionary::Sememes(const std::vector<std::string>& names) {
+  sememes_.insert(sememes_.end(), names.begin(), names.end());
+  return *this;
+}
+
+Dictionary& Dictionary::Roles(const std::vector<std::string>& names) {
+  roles_.insert(roles_.end(), names.begin(), names.end());
+  return *this;
+}
+
+Dictionary& Dictionary::Tree(int t, const std::vector<TreeNode>& nodes) {
+  if (t < 0 || t >= 11) Fail("tree number out of range");
+  trees_[t] = nodes;
+  return *this;
+}
+
+Dictionary& Dictionary::ValuePairs(const std::vector<std::pair<std::string, std::string>>& p) {
+  value_pairs_.insert(value_pairs_.end(), p.begin(), p.end());
+  return *this;
+}
+
+Dictionary& Dictionary::HeadPairs(const std::vector<std::pair<std::string, std::string>>& p) {
+  head_pairs_.insert(head_pairs_.end(), p.begin(), p.end());
+  return *this;
+}
+
+std::vector<std::string> Dictionary::SememeNamesGbk() const {
+  std::set<std::string> sememes(sememes_.begin(), sememes_.end()), roles;
+  for (const Entry& e : entries_) CollectNames(e.def, &sememes, &roles);
+  for (const auto& [k, v] : value_pairs_) sememes.insert({k, v});
+  for (const auto& [k, v] : head_pairs_) sememes.insert({k, v});
+  return ToGbk(sememes);
+}
+
+std::vector<std::string> Dictionary::RoleNamesGbk() const {
+  std::set<std::string> sememes, roles(roles_.begin(), roles_.end());
+  for (const Entry& e : entries_) CollectNames(e.def, &sememes, &roles);
+  for (const std::string& r : DefaultRoleNames()) roles.insert(r);
+  return ToGbk(roles);
+}
+
+void Dictionary::WriteNames() const { WriteNameTable(SememeNamesGbk(), RoleNamesGbk()); }
+
+void Dictionary::Write() const {
+  WriteNames();
+  auto kb = std::make_unique<KnowledgeBase>();
+  if (!kb->ReadNameTables()) Fail("name table rejected");
+  const NameTables names = kb->Names();
+
+  // Pack every entry, then put the records into dictionary order.
+  std::vector<std::vector<uint8_t>> records;
+  for (const Entry& e : entries_) {
+    const std::string unit = UnitText(e);
+    std::vector<uint8_t> record(256);
+    int32_t no = 0;
+    if (ParseUnitChecked(names, unit.data(), unit.size(), record.data(), &no) != UnitError::kNone) {
+      Fail("entry does not pack: " + e.wc + " / " + e.def);
+    }
+    record.resize(record[0]);
+    records.push_back(std::move(record));
+  }
+  std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) {
+    return CompareRecords(names, a.data(), b.data()) < 0;
+  });
+
+  std::vector<uint8_t> area;
+  std::vector<uint8_t> offsets(4 * (records.size() + 1), 0);
+  for (size_t i = 0; i < records.size(); ++i) {
+    StoreLe32(offsets.data() + 4 * (i + 1), static_cast<int32_t>(area.size()));
+    StoreLe32(records[i].data() + 1, static_cast<int32_t>(i + 1));
+    area.insert(area.end(), records[i].begin(), records[i].end());
+  }
+  area.push_back(0);  // a valid address even for an empty dictionary
+  std::vector<uint8_t> word_key_starts(4 * kWordKeyStartsSize, 0);
+  kb->RecordArea = area.data();
+  kb->RecordOffsets = Int32Array(offsets.data());
+  kb->RecordCount = static_cast<int32_t>(records.size());
+  kb->WordKeyStarts = Int32Array(word_key_starts.data());
+  kb->BuildSearchIndexes();
+
+  // Pair tables: keys ascending, counterparts of one key in the order given.
+  auto pairs = [&](const std::vector<std::pair<std::string, std::string>>& named,
+                   std::vector<uint8_t>* keys, std::vector<uint8_t>* values) {
+    std::vector<std::pair<int, int>> p;
+    for (const auto& [k, v] : named) {
+      const int ks = kb->FindSememe(Gbk(k).c_str()), vs = kb->FindSememe(Gbk(v).c_str());
+      if (ks < 0 || vs < 0) Fail("pair names an unknown sememe");
+      p.push_back({ks, vs});
+    }
+    std::stable_sort(p.begin(), p.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    keys->assign(2 * (p.size() + 1), 0);
+    values->assign(2 * (p.size() + 1), 0);
+    for (size_t i = 0; i < p.size(); ++i) {
+      StoreLe16(keys->data() + 2 * i, static_cast<uint16_t>(p[i].first));
+      StoreLe16(values->data() + 2 * i, static_cast<uint16_t>(p[i].second));
+    }
+    return static_cast<uint16_t>(p.size());
+  };
+  std::vector<uint8_t> vk, vv, hk, hv;
+  kb->ValuePairCount = pairs(value_pairs_, &vk, &vv);
+  kb->HeadPairCount = pairs(head_pairs_, &hk, &hv);
+  kb->ValuePairKeys = UInt16Array(vk.data());
+  kb->ValuePairValues = UInt16Array(vv.data());
+  kb->HeadPairKeys = UInt16Array(hk.data());
+  kb->HeadPairValues = UInt16Array(hv.data());
+
+  std::vector<uint8_t> tree_area;
+  for (int t = 0; t < 11; ++t) {
+    kb->TreeStarts[t] = static_cast<int32_t>(tree_area.size());
+    for (const TreeNode& node : trees_[t]) {
+      const std::string text = Gbk(node.text);
+      tree_area.push_back(static_cast<uint8_t>(node.depth));
+      tree_area.push_back(static_cast<uint8_t>(text.size() + 1));
+      tree_area.insert(tree_area.end(), text.begin(), text.end());
+      tree_area.push_back(0);
+    }
+    tree_area.push_back(0xFF);
+  }
+  kb->TreeArea = tree_area.data();
+
+  kb->WriteIndexImage(static_cast<int32_t>(area.size() - 1));
+  delete[] kb->SememeRolePostings.bytes();
+  delete[] kb->CharPostings.bytes();
+  delete[] kb->WordKeyPostings.bytes();
+  kb->Reset();
+}
+
+}  // namespace veltra::test
