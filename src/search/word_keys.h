@@ -17,7 +17,8 @@ int LetterCode(uint8_t c);
 // NUL, CR, space and comma.
 bool IsWordSeparator(uint8_t c);
 // Splits text into list at separators; returns the number of words (at most kWordListSlots).
-// A word keeps its first kWordSlot - 1 bytes; the excess is reported with "Out" and dropped.
+// A word keeps its first kWordSlot - 1 bytes and words past the last slot are dropped; "Out" is
+// printed for each byte from position kWordSlot on and for each separator ending such a word.
 int SplitWords(const char* text, WordList* list);
 // Keeps the first word of each key, moving the last word into a dropped word's slot; returns
 // the new count.
