@@ -1,0 +1,93 @@
+// source_file.cc: reading sources, splitting lines and checking GBK.
+#include "compiler/source_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace veltra::compiler {
+
+bool SourceFile::Read(const std::string& path, Diagnostics* diag) {
+  name_ = path;
+  bytes_.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    diag->Error(path, std::string("cannot open: ") + std::strerror(errno));
+    return false;
+  }
+  char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes_.append(chunk, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) {
+    diag->Error(path, "cannot read the file");
+    return false;
+  }
+  if (bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    diag->Error(path, 1, 1, "the file starts with a UTF-8 byte order mark; sources are GBK");
+    return false;
+  }
+  return true;
+}
+
+void SourceFile::Assign(const std::string& name, std::string bytes) {
+  name_ = name;
+  bytes_ = std::move(bytes);
+}
+
+std::vector<SourceLine> SourceFile::Lines(Diagnostics* diag) const {
+  std::vector<SourceLine> lines;
+  const std::string_view all(bytes_);
+  size_t start = 0;
+  int number = 1;
+  while (start < all.size()) {
+    size_t end = all.find('\n', start);
+    const size_t next = end == std::string_view::npos ? all.size() : end + 1;
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view text = all.substr(start, end - start);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    const size_t cr = text.find('\r');
+    if (cr != std::string_view::npos) {
+      diag->Error(name_, number, static_cast<int>(cr) + 1,
+                  "a CR that does not end the line; lines end with LF or CR LF");
+      text = text.substr(0, cr);
+    }
+    lines.push_back({number, text});
+    start = next;
+    ++number;
+  }
+  return lines;
+}
+
+size_t FindBadGbk(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0 || c == 0x80 || c == 0xFF) return i;
+    if (c < 0x80) continue;
+    if (i + 1 >= text.size()) return i;
+    const auto t = static_cast<unsigned char>(text[i + 1]);
+    if (t < 0x40 || t == 0x7F || t == 0xFF) return i;
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
+bool CheckGbk(const SourceFile& file, int line, int column, std::string_view text,
+              Diagnostics* diag) {
+  const size_t bad = FindBadGbk(text);
+  if (bad == std::string_view::npos) return true;
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
+  diag->Error(file.name(), line, column + static_cast<int>(bad),
+              std::string("not GBK text (byte ") + byte + "); sources are GBK");
+  return false;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace veltra::compiler

@@ -1,0 +1,51 @@
+// source_file.h: a text source of the compiler, read whole and split into numbered lines.
+//
+// Sources are GBK. Lines end with LF or CR LF; a CR anywhere else is an error, since the
+// library's own text formats end every line with CR LF and a stray CR would end a value early.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/diagnostics.h"
+
+namespace veltra::compiler {
+
+struct SourceLine {
+  int number;             // from 1
+  std::string_view text;  // without its line end
+};
+
+class SourceFile {
+ public:
+  // False (after an error) when the file cannot be read or starts with a UTF-8 byte order
+  // mark, the usual sign of a file saved in the wrong encoding.
+  bool Read(const std::string& path, Diagnostics* diag);
+  // A source given as text, named name in messages.
+  void Assign(const std::string& name, std::string bytes);
+
+  const std::string& name() const { return name_; }
+  const std::string& bytes() const { return bytes_; }
+  // The lines; a stray CR is reported and the line kept up to it.
+  std::vector<SourceLine> Lines(Diagnostics* diag) const;
+
+ private:
+  std::string name_;
+  std::string bytes_;
+};
+
+// Offset of the first byte of text that is not well-formed GBK, or npos. A lead byte is 0x81
+// to 0xFE, its trail byte 0x40 to 0xFE but not 0x7F; NUL, 0x80 and 0xFF never occur.
+size_t FindBadGbk(std::string_view text);
+
+// Reports the first bad GBK byte of text, which starts at column (from 1) of line. False when
+// there was one.
+bool CheckGbk(const SourceFile& file, int line, int column, std::string_view text,
+              Diagnostics* diag);
+
+// Text without the spaces and tabs at both ends.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace veltra::compiler
