@@ -125,6 +125,8 @@ class KnowledgeBase {
   bool LocateNode(int32_t tree, int32_t* depth, int32_t* positions, const char* name);
   bool ExportTree(int32_t code);
   void SaveOntologyTree(const char* path);
+  // Bytes of the drawing in TreeText, its NUL not counted; meaningful while TreeText is held.
+  int32_t TreeTextLength = 0;
 
   // ---- Fields, in their documented order ----
   SememeNameTable SememeNames;
