@@ -107,7 +107,7 @@ bool KnowledgeBase::VerifyDEF(const char* text, int32_t length, int32_t* positio
                               int32_t* error_length) {
   if (length < 0) return false;
   // Our own copy, cut up in place; the caller's text need not end with a NUL.
-  std::unique_ptr<char[]> copy(new char[length + 1]);
+  std::unique_ptr<char[]> copy(new char[static_cast<size_t>(length) + 1]);
   if (length > 0) std::memcpy(copy.get(), text, length);
   copy[length] = '\0';
   // A NUL inside the given bytes ends the text.
