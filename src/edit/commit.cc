@@ -184,6 +184,12 @@ int32_t KnowledgeBase::CommitUpdatedUnit() {
   RecordOffsets = Int32Array(merged.offsets);
   RecordCount = merged.count;
   const bool names_resolved = LoadData(nullptr, kLoadNamesOnly);
+  if (IndexImage == nullptr) {
+    // The name file broke since the check above and the loader emptied the engine.
+    merged.Free();
+    DetachTables(this);
+    return 0;
+  }
   BuildSearchIndexes();
   WriteIndexImage(merged.bytes);
 
