@@ -15,14 +15,17 @@ namespace {
 
 constexpr int kBatch = 100000;
 
-// The text unit of the k-th of many distinct words: two GBK characters and an English word.
+// The text unit of the k-th of many distinct words: two GBK characters, an English word of
+// four letters and one of the key sememes, so that no index key gets too many postings.
 std::string ManyWordsUnit(int k, int no) {
   const char wc[] = {static_cast<char>(0xB0 + k / 94 % 72), static_cast<char>(0xA1 + k % 94),
                      static_cast<char>(0xB0 + k / (94 * 72) % 72), static_cast<char>(0xA1), 0};
+  std::string we;
+  for (int v = k, i = 0; i < 4; ++i, v /= 26) we += static_cast<char>('a' + v % 26);
   char digits[8];
   std::snprintf(digits, sizeof digits, "%06d", no);
-  return std::string("NO.=") + digits + "\r\nW_C=" + wc + "\r\nG_C=N\r\nE_C=\r\nW_E=word" +
-         std::to_string(k) + "\r\nG_E=N\r\nE_E=\r\nDEF=human|\xc8\xcb\r\n";
+  return std::string("NO.=") + digits + "\r\nW_C=" + wc + "\r\nG_C=N\r\nE_C=\r\nW_E=" + we +
+         "\r\nG_E=N\r\nE_E=\r\nDEF=" + kKeySememeNames[k % kKeySememeCount] + "\r\n";
 }
 
 // An engine loaded from a dictionary with no records.

@@ -43,11 +43,12 @@ TEST(Commit, NothingStagedRewritesTheSameImage) {
   EXPECT_EQ(std::string(VGetItem(6, VELTRA_ITEM_RECORD, buffer)), UnitText(Word("书"), 6));
 }
 
-// One staged edit: a unit naming the current record target ("" for NO. 000000).
+// One staged edit: the unit of a test word with NO. no (ids of the seven words: 大 1,
+// 工人 2, 花 3, 马 4, 人 5, 书 6, 水 7).
 struct Edit {
   uint32_t operation;
-  std::string target;
-  std::string wc;  // the entry staged, from the test words
+  int no;
+  std::string wc;
 };
 
 struct Scenario {
@@ -56,12 +57,14 @@ struct Scenario {
   std::vector<std::string> words;  // W_C in id order after the commit
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
 class CommitScenario : public testing::TestWithParam<Scenario> {};
 
 TEST_P(CommitScenario, CommitsTheLiveUnitsInOrder) {
   EditSession s;
   for (const Edit& e : GetParam().edits) {
-    ASSERT_TRUE(s.Stage(s.Unit(e.target, Word(e.wc)), e.operation)) << e.wc;
+    ASSERT_TRUE(s.Stage(UnitText(Word(e.wc), e.no), e.operation)) << e.wc;
   }
   const auto expected = static_cast<int32_t>(GetParam().words.size());
   EXPECT_EQ(VCommitUpdatedUnit(), expected);
@@ -84,37 +87,37 @@ constexpr uint32_t kDelete = VELTRA_OP_DELETE;
 INSTANTIATE_TEST_SUITE_P(
     Edits, CommitScenario,
     testing::Values(Scenario{"ModifyTwiceCommitsTheSecond",
-                             {{kModify, "马", "骏马"}, {kModify, "马", "母马"}},
+                             {{kModify, 4, "骏马"}, {kModify, 4, "母马"}},
                              {"大", "工人", "花", "母马", "人", "书", "水"}},
                     Scenario{"ModifyThenDeleteDropsTheRecord",
-                             {{kModify, "马", "骏马"}, {kDelete, "马", "马"}},
+                             {{kModify, 4, "骏马"}, {kDelete, 4, "马"}},
                              {"大", "工人", "花", "人", "书", "水"}},
                     Scenario{"DeleteThenModifyCommitsTheModify",
-                             {{kDelete, "马", "马"}, {kModify, "马", "骏马"}},
+                             {{kDelete, 4, "马"}, {kModify, 4, "骏马"}},
                              {"大", "工人", "花", "骏马", "人", "书", "水"}},
                     Scenario{"AppendNamingARecordIsSupersededByItsDelete",
-                             {{kAppend, "马", "草"}, {kDelete, "马", "马"}},
+                             {{kAppend, 4, "草"}, {kDelete, 4, "马"}},
                              {"大", "工人", "花", "人", "书", "水"}},
                     Scenario{"AppendWithNoZeroIsNeverSuperseded",
-                             {{kAppend, "", "树"}, {kDelete, "人", "人"}, {kModify, "书", "鱼"}},
+                             {{kAppend, 0, "树"}, {kDelete, 5, "人"}, {kModify, 6, "鱼"}},
                              {"大", "工人", "花", "马", "树", "水", "鱼"}},
                     Scenario{"TwoEqualAppendsBothSurvive",
-                             {{kAppend, "", "鱼"}, {kAppend, "", "鱼"}},
+                             {{kAppend, 0, "鱼"}, {kAppend, 0, "鱼"}},
                              {"大", "工人", "花", "马", "人", "书", "水", "鱼", "鱼"}},
                     Scenario{"AppendEqualToARecordReplacesIt",
-                             {{kAppend, "", "书"}},
+                             {{kAppend, 0, "书"}},
                              {"大", "工人", "花", "马", "人", "书", "水"}},
                     Scenario{"ModifyMovesItsRecordAndShiftsTheIdsBetween",
-                             {{kModify, "大", "鱼"}},
+                             {{kModify, 1, "鱼"}},
                              {"工人", "花", "马", "人", "书", "水", "鱼"}},
                     Scenario{"ModifyMovesARecordForward",
-                             {{kModify, "水", "草"}},
+                             {{kModify, 7, "草"}},
                              {"草", "大", "工人", "花", "马", "人", "书"}},
                     Scenario{"DeletionsOnlyRenumberTheRest",
-                             {{kDelete, "花", "花"}, {kDelete, "书", "书"}},
+                             {{kDelete, 3, "花"}, {kDelete, 6, "书"}},
                              {"大", "工人", "马", "人", "水"}},
                     Scenario{"AppendsIntoTheMiddle",
-                             {{kAppend, "", "鱼"}, {kAppend, "", "草"}, {kAppend, "", "母马"}},
+                             {{kAppend, 0, "鱼"}, {kAppend, 0, "草"}, {kAppend, 0, "母马"}},
                              {"草", "大", "工人", "花", "马", "母马", "人", "书", "水", "鱼"}}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 

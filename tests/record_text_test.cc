@@ -72,6 +72,8 @@ struct Nearest {
   std::vector<int> backward;  // by selector 255
 };
 
+void PrintTo(const Nearest& nearest, std::ostream* os) { *os << nearest.name; }
+
 class GetItemNearest : public testing::TestWithParam<Nearest> {};
 
 TEST_P(GetItemNearest, SkipsDeletedRecordsAndTurnsBackAtTheEnds) {

@@ -117,6 +117,8 @@ std::vector<Refusal> Refusals() {
   };
 }
 
+void PrintTo(const Refusal& refusal, std::ostream* os) { *os << refusal.name; }
+
 class TempUnitRefusal : public testing::TestWithParam<Refusal> {};
 
 TEST_P(TempUnitRefusal, StagesAndMarksNothing) {
