@@ -1,6 +1,7 @@
 // commit_test.cc: committing staged edits into a renumbered, re-indexed Veltra.idx.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +184,37 @@ TEST(Commit, NameTablesThatLostAKeySememeCommitNothing) {
 
   test::WriteFile("VeltraCDR.idx", names);
   EXPECT_EQ(VCommitUpdatedUnit(), 8);
+}
+
+TEST(Commit, ACountPastSixDigitsCommitsNothing) {
+  test::TempDir dir;
+  test::Dictionary().Add(Word("鱼")).WriteNames();
+  auto kb = std::make_unique<KnowledgeBase>();
+  ASSERT_TRUE(kb->ReadNameTables());
+  // 999,999 records with empty fields and an empty DEF, and one more staged.
+  constexpr int kRecord = kRecordHead + 1;
+  std::vector<uint8_t> area(static_cast<size_t>(kMaxRecordCount) * kRecord);
+  std::vector<uint8_t> offsets(4 * (static_cast<size_t>(kMaxRecordCount) + 1));
+  for (int32_t id = 1; id <= kMaxRecordCount; ++id) {
+    uint8_t* record = &area[static_cast<size_t>(id - 1) * kRecord];
+    record[0] = kRecord;
+    StoreLe32(record + 1, id);
+    std::memset(record + 5, kRecordHead, 6);
+    StoreLe32(&offsets[4 * static_cast<size_t>(id)], (id - 1) * kRecord);
+  }
+  kb->RecordArea = area.data();
+  kb->RecordOffsets = Int32Array(offsets.data());
+  kb->RecordCount = kMaxRecordCount;
+  kb->IndexImage = new uint8_t[1]();  // a commit needs a loaded image; it stays unread
+  const std::string fish = UnitText(Word("鱼"));
+  ASSERT_TRUE(kb->SaveTempUnit(fish.data(), static_cast<uint16_t>(fish.size()), 0));
+
+  EXPECT_EQ(kb->CommitUpdatedUnit(), 0);
+  EXPECT_EQ(kb->RecordArea, area.data());
+  EXPECT_EQ(kb->RecordCount, kMaxRecordCount);
+  EXPECT_EQ(kb->TempUnitCount, 1);
+  EXPECT_FALSE(test::FileExists("Veltra.idx"));
+  kb->RecordArea = nullptr;
 }
 
 TEST(Commit, ReleasesADrawingLeftUnsaved) {
