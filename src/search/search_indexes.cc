@@ -1,12 +1,209 @@
 // search_indexes.cc: building the sememe-role, character and English word-key indexes.
+//
+// Each index is a start table of prefix sums and a flat postings array of record ids. A
+// counting pass over the records fills the start table; a filling pass allocates the postings
+// at their exact length and drops each id into the next free slot of its run. Records are
+// walked in id order, so every run comes out ascending without sorting.
+#include <cstddef>
+#include <vector>
+
 #include "engine/knowledge_base.h"
+#include "engine/messages.h"
+#include "search/word_keys.h"
 
 namespace veltra {
+namespace {
 
-// TODO(indexes)
-void KnowledgeBase::BuildSearchIndexes() {}
-void KnowledgeBase::BuildSememeRoleIndex() {}
-void KnowledgeBase::BuildCharIndex() {}
-void KnowledgeBase::BuildWordKeyIndex() {}
+// Postings one sememe-role pair or one character may hold: their counters are 16-bit in the
+// stored format's design.
+constexpr uint32_t kMaxPostingsPerKey = 65535;
+// The last pair and the codes from kCharCodeCount - 1 on have no end entry in their start
+// tables, so they get no run.
+constexpr int kLastPair = kPairCount - 1;
+constexpr int kLastCharCode = kCharCodeCount - 1;
+constexpr int kWordKeyCount = kWordKeyLast + 1;  // counters 0 to 27483
+
+// Visits every record in storage order. The cursor is not moved past the last record, which
+// may end its buffer; a refused move (a marked record, which the caller must not leave here)
+// ends the walk the same way in both passes, so counting and filling still agree.
+template <typename Visit>
+void ForEachRecord(KnowledgeBase& kb, Visit visit) {
+  if (kb.RecordCount <= 0) return;
+  auto& cursor = kb.RecordCursor;
+  if (!cursor.Rewind()) return;
+  for (int32_t visited = 1;; ++visited) {
+    visit(cursor);
+    if (visited >= kb.RecordCount || !cursor.MoveNext()) return;
+  }
+}
+
+// Calls f(pair) for every indexed item of the current record's DEF, in stored order. Items
+// are bounded by the record's length; placeholders and indexes outside the name tables have
+// no pair.
+template <typename F>
+void ForEachPair(const KnowledgeBase& kb, F f) {
+  const auto& cursor = kb.RecordCursor;
+  const uint8_t* def = cursor.GetEncodedDef();
+  const std::ptrdiff_t def_offset = def - (kb.RecordArea + cursor.offset());
+  const std::ptrdiff_t room = static_cast<std::ptrdiff_t>(cursor.length()) - def_offset - 1;
+  int items = def[0] & 0x0F;
+  if (room < 4 * items) items = room > 0 ? static_cast<int>(room / 4) : 0;
+  for (int k = 0; k < items; ++k) {
+    const uint8_t* item = def + 1 + 4 * k;
+    const int role = item[0];
+    const int sememe = LoadLe16(item + 2);
+    if (sememe == kPlaceholderSememe || sememe >= kSememeCount || role >= kRoleCount) continue;
+    const int pair = sememe * kRoleCount + role;
+    if (pair == kLastPair) continue;
+    f(pair);
+  }
+}
+
+// Calls f(code) once for each distinct character of text (a W_C). seen[code] holds the stamp
+// of the last record that met code. A lead byte right before the NUL is a character by
+// itself, so the scan never reads past the NUL.
+template <typename F>
+void ForEachDistinctChar(const char* text, std::vector<int32_t>& seen, int32_t stamp, F f) {
+  const auto* p = reinterpret_cast<const uint8_t*>(text);
+  while (*p != 0) {
+    int code = p[0];
+    if (p[0] >= 0x80 && p[1] != 0) {
+      code = p[0] + 256 * p[1];
+      p += 2;
+    } else {
+      p += 1;
+    }
+    if (code >= kLastCharCode || seen[code] == stamp) continue;
+    seen[code] = stamp;
+    f(code);
+  }
+}
+
+// Calls f(key) once for each distinct key among the words of text (a W_E).
+template <typename F>
+void ForEachDistinctWordKey(const char* text, F f) {
+  WordList words;
+  const int count = DropRepeatedKeys(&words, SplitWords(text, &words));
+  for (int i = 0; i < count; ++i) f(WordKey(words.words[i]));
+}
+
+// A new zeroed postings array of total ids.
+Int32Array NewPostings(int32_t total) {
+  return Int32Array(new uint8_t[4 * static_cast<size_t>(total)]());
+}
+
+// Stores id in the next free slot of the run [start, end); runs that overlap are fatal.
+void Post(Int32Array postings, int32_t start, int32_t end, uint32_t& filled, int32_t id) {
+  const int64_t slot = static_cast<int64_t>(start) + filled;
+  ++filled;
+  if (slot >= end || postings[static_cast<size_t>(slot)] != 0) FatalMessage(kMsgIndexOverlap);
+  postings.Set(static_cast<size_t>(slot), id);
+}
+
+// starts[0] = 0 and starts[k] = starts[k - 1] + counts[k - 1] for k up to last.
+template <typename Store>
+void PrefixSums(const std::vector<uint32_t>& counts, int last, Store store) {
+  int32_t sum = 0;
+  store(0, 0);
+  for (int k = 1; k <= last; ++k) {
+    sum += static_cast<int32_t>(counts[k - 1]);
+    store(k, sum);
+  }
+}
+
+void CountSememeRolePairs(KnowledgeBase& kb) {
+  std::vector<uint32_t> counts(kPairCount, 0);
+  ForEachRecord(kb, [&](const RecordCursor&) {
+    ForEachPair(kb, [&](int pair) {
+      if (counts[pair] == kMaxPostingsPerKey) FatalMessage(kMsgTooManyPostings);
+      ++counts[pair];
+    });
+  });
+  PrefixSums(counts, kLastPair, [&](int k, int32_t v) { kb.SememeRoleStarts[k] = v; });
+}
+
+void FillSememeRolePostings(KnowledgeBase& kb) {
+  kb.SememeRolePostings = NewPostings(kb.SememeRoleStarts[kLastPair]);
+  std::vector<uint32_t> filled(kPairCount, 0);
+  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+    ForEachPair(kb, [&](int pair) {
+      Post(kb.SememeRolePostings, kb.SememeRoleStarts[pair], kb.SememeRoleStarts[pair + 1],
+           filled[pair], cursor.GetNo());
+    });
+  });
+}
+
+void CountChars(KnowledgeBase& kb) {
+  std::vector<uint32_t> counts(kCharCodeCount, 0);
+  std::vector<int32_t> seen(kCharCodeCount, 0);
+  int32_t stamp = 0;
+  char wc[kFieldBufferSize];
+  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+    ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
+      if (counts[code] == kMaxPostingsPerKey) FatalMessage(kMsgTooManyPostings);
+      ++counts[code];
+    });
+  });
+  PrefixSums(counts, kLastCharCode, [&](int k, int32_t v) { kb.CharStarts[k] = v; });
+}
+
+void FillCharPostings(KnowledgeBase& kb) {
+  kb.CharPostings = NewPostings(kb.CharStarts[kLastCharCode]);
+  std::vector<uint32_t> filled(kCharCodeCount, 0);
+  std::vector<int32_t> seen(kCharCodeCount, 0);
+  int32_t stamp = 0;
+  char wc[kFieldBufferSize];
+  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+    ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
+      Post(kb.CharPostings, kb.CharStarts[code], kb.CharStarts[code + 1], filled[code],
+           cursor.GetNo());
+    });
+  });
+}
+
+// The word-key counters are 32-bit, so a key of 65536 or more postings still gets its run.
+void CountWordKeys(KnowledgeBase& kb) {
+  std::vector<uint32_t> counts(kWordKeyCount, 0);
+  char we[kFieldBufferSize];
+  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+    ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) { ++counts[key]; });
+  });
+  PrefixSums(counts, kWordKeyLast, [&](int k, int32_t v) { kb.WordKeyStarts.Set(k, v); });
+}
+
+void FillWordKeyPostings(KnowledgeBase& kb) {
+  kb.WordKeyPostings = NewPostings(kb.WordKeyStarts[kWordKeyLast]);
+  std::vector<uint32_t> filled(kWordKeyCount, 0);
+  char we[kFieldBufferSize];
+  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+    ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) {
+      Post(kb.WordKeyPostings, kb.WordKeyStarts[key], kb.WordKeyStarts[key + 1], filled[key],
+           cursor.GetNo());
+    });
+  });
+}
+
+}  // namespace
+
+void KnowledgeBase::BuildSearchIndexes() {
+  BuildSememeRoleIndex();
+  BuildCharIndex();
+  BuildWordKeyIndex();
+}
+
+void KnowledgeBase::BuildSememeRoleIndex() {
+  CountSememeRolePairs(*this);
+  FillSememeRolePostings(*this);
+}
+
+void KnowledgeBase::BuildCharIndex() {
+  CountChars(*this);
+  FillCharPostings(*this);
+}
+
+void KnowledgeBase::BuildWordKeyIndex() {
+  CountWordKeys(*this);
+  FillWordKeyPostings(*this);
+}
 
 }  // namespace veltra

@@ -16,9 +16,12 @@ struct WordList {
 int LetterCode(uint8_t c);
 // NUL, CR, space and comma.
 bool IsWordSeparator(uint8_t c);
-// Splits text into list; returns the number of words.
+// Splits text into list at separators; returns the number of words (at most kWordListSlots).
+// A word keeps its first kWordSlot - 1 bytes and words past the last slot are dropped; "Out" is
+// printed for each byte from position kWordSlot on and for each separator ending such a word.
 int SplitWords(const char* text, WordList* list);
-// Keeps the first word of each key; returns the new count.
+// Keeps the first word of each key, moving the last word into a dropped word's slot; returns
+// the new count.
 int DropRepeatedKeys(WordList* list, int count);
 // LetterCode(first) * 1024 + LetterCode(last) * 32 + LetterCode(middle): 0 to 27482.
 int WordKey(const char* word);

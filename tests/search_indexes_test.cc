@@ -1,0 +1,247 @@
+// search_indexes_test.cc: the sememe-role, character and word-key indexes built from packed
+// records.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/knowledge_base.h"
+#include "engine/messages.h"
+#include "support/gbk.h"
+#include "support/temp_dir.h"
+
+namespace veltra {
+namespace {
+
+struct Item {
+  uint8_t role;
+  uint16_t sememe;
+};
+
+struct Record {
+  std::string wc;  // GBK
+  std::string we;
+  std::vector<Item> items;
+};
+
+constexpr uint16_t kHuman = 700;  // a slot standing for "human|人"
+constexpr uint8_t kUntouched = 0xAB;
+
+// Packs records into a record area as the commit stores them and builds the indexes over it.
+class SearchIndexes : public testing::Test {
+ protected:
+  SearchIndexes() : kb_(std::make_unique<KnowledgeBase>()), word_key_starts_(110000, kUntouched) {}
+
+  ~SearchIndexes() override {
+    delete[] kb_->SememeRolePostings.bytes();
+    delete[] kb_->CharPostings.bytes();
+    delete[] kb_->WordKeyPostings.bytes();
+  }
+
+  void Build(const std::vector<Record>& records) {
+    area_.clear();
+    offsets_.assign(4 * (records.size() + 1), 0);
+    int32_t id = 0;
+    for (const Record& r : records) {
+      ++id;
+      StoreLe32(offsets_.data() + 4 * id, static_cast<int32_t>(area_.size()));
+      std::vector<uint8_t> rec(11, 0);
+      rec.insert(rec.end(), r.wc.begin(), r.wc.end());
+      const auto wc_end = static_cast<uint8_t>(rec.size());
+      rec.insert(rec.end(), r.we.begin(), r.we.end());  // G_C and E_C are empty
+      const auto we_end = static_cast<uint8_t>(rec.size());
+      rec.push_back(static_cast<uint8_t>(r.items.size()));
+      for (const Item& item : r.items) {
+        rec.push_back(item.role);
+        rec.push_back(0);  // no symbol
+        rec.push_back(static_cast<uint8_t>(item.sememe));
+        rec.push_back(static_cast<uint8_t>(item.sememe >> 8));
+      }
+      ASSERT_LE(rec.size(), 255u);
+      rec[0] = static_cast<uint8_t>(rec.size());
+      StoreLe32(rec.data() + 1, id);
+      const uint8_t ends[6] = {wc_end, wc_end, wc_end, we_end, we_end, we_end};
+      std::copy(ends, ends + 6, rec.begin() + 5);
+      area_.insert(area_.end(), rec.begin(), rec.end());
+    }
+    // The record area is sized exactly, so a read past its last record shows under ASan.
+    area_.shrink_to_fit();
+    kb_->RecordArea = area_.empty() ? nullptr : area_.data();
+    kb_->RecordOffsets = Int32Array(offsets_.data());
+    kb_->RecordCount = id;
+    kb_->WordKeyStarts = Int32Array(word_key_starts_.data());
+    kb_->BuildSearchIndexes();
+  }
+
+  static std::vector<int32_t> Run(Int32Array postings, int32_t start, int32_t end) {
+    std::vector<int32_t> ids;
+    for (int32_t i = start; i < end; ++i) ids.push_back(postings[i]);
+    return ids;
+  }
+  std::vector<int32_t> PairRun(int sememe, int role) const {
+    const int k = sememe * kRoleCount + role;
+    return Run(kb_->SememeRolePostings, kb_->SememeRoleStarts[k], kb_->SememeRoleStarts[k + 1]);
+  }
+  std::vector<int32_t> CharRun(int code) const {
+    return Run(kb_->CharPostings, kb_->CharStarts[code], kb_->CharStarts[code + 1]);
+  }
+  std::vector<int32_t> WordKeyRun(int key) const {
+    return Run(kb_->WordKeyPostings, kb_->WordKeyStarts[key], kb_->WordKeyStarts[key + 1]);
+  }
+  int32_t PairTotal() const { return kb_->SememeRoleStarts[kPairCount - 1]; }
+  int32_t CharTotal() const { return kb_->CharStarts[kCharCodeCount - 1]; }
+  int32_t WordKeyTotal() const { return kb_->WordKeyStarts[kWordKeyLast]; }
+
+  // Start tables must never decrease: each entry adds a count to the one before.
+  void ExpectStartsAscend() const {
+    for (int k = 1; k < kPairCount; ++k) {
+      ASSERT_LE(kb_->SememeRoleStarts[k - 1], kb_->SememeRoleStarts[k]) << k;
+    }
+    for (int c = 1; c < kCharCodeCount; ++c) ASSERT_LE(kb_->CharStarts[c - 1], kb_->CharStarts[c]);
+    for (int k = 1; k <= kWordKeyLast; ++k) {
+      ASSERT_LE(kb_->WordKeyStarts[k - 1], kb_->WordKeyStarts[k]);
+    }
+  }
+  // Entries past the last word key belong to the caller's storage and keep their bytes.
+  void ExpectWordKeyTailUntouched() const {
+    for (size_t i = 4 * (kWordKeyLast + 1); i < word_key_starts_.size(); ++i) {
+      ASSERT_EQ(word_key_starts_[i], kUntouched) << i;
+    }
+  }
+
+  std::unique_ptr<KnowledgeBase> kb_;
+  std::vector<uint8_t> area_;
+  std::vector<uint8_t> offsets_;
+  std::vector<uint8_t> word_key_starts_;
+};
+
+using Ids = std::vector<int32_t>;
+
+TEST_F(SearchIndexes, EmptyDictionaryGivesZeroStartsAndEmptyPostings) {
+  Build({});
+  for (int32_t v : kb_->SememeRoleStarts) ASSERT_EQ(v, 0);
+  for (int32_t v : kb_->CharStarts) ASSERT_EQ(v, 0);
+  for (int k = 0; k <= kWordKeyLast; ++k) ASSERT_EQ(kb_->WordKeyStarts[k], 0);
+  ExpectWordKeyTailUntouched();
+  EXPECT_TRUE(kb_->SememeRolePostings);
+  EXPECT_TRUE(kb_->CharPostings);
+  EXPECT_TRUE(kb_->WordKeyPostings);
+}
+
+TEST_F(SearchIndexes, SememeRolePairsPostEveryItemInStoredOrder) {
+  Build({
+      {"a", "", {{0, kHuman}, {0, kHuman}}},  // the same pair twice
+      {"b", "", {{0, kHuman}, {5, kPlaceholderSememe}, {3, kHuman}}},
+      {"c", "", {{kRoleCount - 1, kSememeCount - 1}, {0, 0}, {kRoleCount - 1, 0}}},
+      {"d", "", {{5, kPlaceholderSememe}}},
+  });
+  EXPECT_EQ(PairRun(kHuman, 0), (Ids{1, 1, 2}));
+  EXPECT_EQ(PairRun(kHuman, 3), (Ids{2}));
+  EXPECT_EQ(PairRun(kHuman, 1), Ids{});
+  EXPECT_EQ(PairRun(0, 0), (Ids{3}));
+  // Role 72 of a sememe ends where role 0 of the next one starts.
+  EXPECT_EQ(PairRun(0, kRoleCount - 1), (Ids{3}));
+  // Placeholders are in no run, and the last pair has no room: six postings in all.
+  EXPECT_EQ(PairTotal(), 6);
+  EXPECT_EQ(Run(kb_->SememeRolePostings, 0, PairTotal()), (Ids{3, 3, 1, 1, 2, 2}));
+  ExpectStartsAscend();
+}
+
+TEST_F(SearchIndexes, CharactersPostOncePerDistinctCharacterOfTheChineseWord) {
+  const int ren = 0xC8 + 256 * 0xCB;  // 人: first byte + 256 x second byte
+  Build({
+      {test::Gbk("人人"), "", {}},
+      {"abc", "", {}},
+      {test::Gbk("億園"), "", {}},  // second bytes "|" and "@"
+      {test::Gbk("人") + "a", "", {}},
+      {"a\xC8", "", {}},  // a lead byte with no second byte ends the word
+      {"", "", {}},
+  });
+  const struct {
+    int code;
+    Ids ids;
+  } cases[] = {
+      {ren, {1, 4}},
+      {'a', {2, 4, 5}},
+      {'b', {2}},
+      {'c', {2}},
+      {0x83 + 256 * '|', {3}},  // 億
+      {0x88 + 256 * '@', {3}},  // 園
+      {0xC8, {5}},
+      {0xCB, {}},
+      {'|', {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CharRun(c.code), c.ids) << c.code;
+  EXPECT_EQ(CharTotal(), 10);
+  ExpectStartsAscend();
+}
+
+TEST_F(SearchIndexes, EnglishWordsPostOncePerDistinctKey) {
+  Build({
+      {"a", "Take off", {}},
+      {"b", "ice-cream", {}},
+      {"c", "a, A", {}},
+      {"d", ", ,\r", {}},
+      {"e", "", {}},
+      {"f", "123 take", {}},
+  });
+  const struct {
+    int key;
+    Ids ids;
+  } cases[] = {
+      {20 * 1024 + 5 * 32 + 11, {1, 6}},  // take
+      {15 * 1024 + 6 * 32 + 6, {1}},      // off
+      {9 * 1024 + 13 * 32 + 3, {2}},      // ice-cream
+      {1057, {3}},                        // a and A
+      {0, {6}},                           // 123
+  };
+  for (const auto& c : cases) EXPECT_EQ(WordKeyRun(c.key), c.ids) << c.key;
+  EXPECT_EQ(WordKeyTotal(), 6);
+  ExpectStartsAscend();
+  ExpectWordKeyTailUntouched();
+}
+
+TEST_F(SearchIndexes, LongWordsAndManyWordsStayInsideTheWordList) {
+  std::string many;
+  for (int i = 0; i < 40; ++i) {  // aa, ab, ..., az, ba, ..., bn: 40 keys
+    many += static_cast<char>('a' + i / 26);
+    many += static_cast<char>('a' + i % 26);
+    many += ' ';
+  }
+  testing::internal::CaptureStdout();
+  Build({{"a", std::string(45, 'w') + " x", {}}, {"b", many, {}}});
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(WordKeyRun(23 * 1024 + 23 * 32 + 23), (Ids{1}));  // first 39 bytes of the w word
+  EXPECT_EQ(WordKeyRun(24 * 1024 + 24 * 32 + 24), (Ids{1}));  // x
+  // Of the 40 words only the first 32 are keyed: "bf" is, "bg" is not.
+  EXPECT_EQ(WordKeyRun(2 * 1024 + 6 * 32 + 6), (Ids{2}));
+  EXPECT_EQ(WordKeyRun(2 * 1024 + 7 * 32 + 7), Ids{});
+  EXPECT_EQ(WordKeyTotal(), 2 + 32);
+}
+
+TEST_F(SearchIndexes, CharacterWithItsMaximumOfPostingsIsKept) {
+  std::vector<Record> records(65535, Record{test::Gbk("人"), "", {}});
+  Build(records);
+  EXPECT_EQ(CharTotal(), 65535);
+  const int ren = 0xC8 + 256 * 0xCB;
+  EXPECT_EQ(kb_->CharStarts[ren + 1] - kb_->CharStarts[ren], 65535);
+  EXPECT_EQ(kb_->CharPostings[65534], 65535);
+}
+
+TEST_F(SearchIndexes, CharacterReachingItsPostingLimitIsFatal) {
+  test::TempDir dir;
+  const std::string out = dir.File("stdout.txt");
+  std::vector<Record> records(65536, Record{test::Gbk("人"), "", {}});
+  EXPECT_EXIT(
+      {
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::_Exit(2);
+        Build(records);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(test::ReadFile(out), std::string("\n") + kMsgTooManyPostings);
+}
+
+}  // namespace
+}  // namespace veltra
