@@ -90,8 +90,19 @@ class KnowledgeBase {
   int32_t FindChineseExact(const char* text, HitList* hits);
   int32_t FindEnglishExact(const char* text, HitList* hits);
   int32_t FirstRecordOfWord(const char* word);
+  // The stages of a word search. The candidates are the records holding every character (word
+  // key) of the query and, for a longer query, the query itself, ascending; 0 when the search
+  // gives up at its limit. Both set hits->record_area.
+  int32_t ChineseCandidates(const char* query, HitList* hits, int32_t* candidates);
+  int32_t EnglishCandidates(const char* query, HitList* hits, int32_t* candidates);
+  // Writes the candidates that match by mode to hits->ids (candidates may be hits->ids).
+  void FilterByMode(const char* query, HitList* hits, const int32_t* candidates, int32_t count,
+                    int32_t mode);
 
   // ---- Result ordering (search/result_order.cc) ----
+  // True for an id of a record that is current (1 to RecordCount, NO not marked): only such
+  // records reach a result.
+  bool IsCurrentId(int32_t id) const;
   void OrderHitListByChinese(HitList* hits);
   void OrderHitListByEnglish(HitList* hits);
   void OrderHitGroupByChinese(HitGroup* group);
