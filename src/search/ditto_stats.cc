@@ -5,7 +5,6 @@
 // decoded DEF text, never on encoded items.
 #include "search/ditto_stats.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -55,23 +54,23 @@ int CountSortedRows(KnowledgeBase& kb, bool with_def) {
   if (rows_needed == 0) return 0;
   const int w = kb.LongestEnglishWord();
   const int width = with_def ? w + kb.LongestDefText() + 1 : w + 1;
-  char* block = nullptr;
-  char** rows = MakeRowTable(width, rows_needed, &block);
+  RowTable table = MakeRowTable(width, rows_needed);
   int i = 0;
   char word[kFieldBufferSize];
   WalkCurrentRecords(kb, [&](int32_t offset) {
+    char* row = table.rows[i++];
     if (with_def) {
       kb.RecordCursor.GetFieldAt(offset, Field::kWE, word);
-      std::memcpy(rows[i], word, std::strlen(word));  // no NUL: the column stays padded
-      kb.RecordCursor.GetFieldAt(offset, Field::kDEF, rows[i] + w);
+      // Without its NUL: the rest of the column stays padded with spaces.
+      PutRowText(row, 0, word, static_cast<int32_t>(std::strlen(word)));
+      kb.RecordCursor.GetFieldAt(offset, Field::kDEF, row + w);
     } else {
-      kb.RecordCursor.GetFieldAt(offset, Field::kWE, rows[i]);
+      kb.RecordCursor.GetFieldAt(offset, Field::kWE, row);
     }
-    ++i;
   });
-  std::qsort(rows, rows_needed, sizeof(char*), CompareRows);
-  const int count = CountDistinctRows(rows, rows_needed);
-  FreeRowTable(&rows, &block);
+  SortRows(table.rows, rows_needed);
+  const int count = CountDistinctRows(table.rows, rows_needed);
+  FreeRowTable(&table);
   return count;
 }
 
