@@ -39,7 +39,7 @@ std::string Thing(int k) { return "thing" + std::to_string(k % kThings) + "|物"
 std::string Value(int k) { return "value" + std::to_string(k % kValues) + "|值"; }
 
 // Ten DEF shapes in turn: one item, two items, a part, an attribute value, an agent, extra
-// text.
+// text. Record 12357 is an attribute value with a polarity.
 std::string DefOf(int i) {
   const int k = (i / 10) % kThings;  // independent of the shape
   switch (i % 10) {
@@ -48,8 +48,12 @@ std::string DefOf(int i) {
       return Thing(k) + ",#" + Thing(k * 7);
     case 6:
       return "part|部件,%" + Thing(k);
-    case 7:
-      return "aValue|属性值,color|颜色," + Value(k) + ",desired|良";
+    case 7: {
+      // Attribute values with either polarity or none, so opposite values find records.
+      const std::string value = "aValue|属性值,color|颜色," + Value(k);
+      const int polarity = (i / 10) % 3;
+      return polarity == 0 ? value : value + (polarity == 1 ? ",desired|良" : ",undesired|莠");
+    }
     case 8:
       return "human|人,*" + Thing(k);
     case 9:
@@ -109,7 +113,7 @@ void SearchDef(benchmark::State& state, int record, int32_t mode) {
 void BM_SearchDefSameOneItem(benchmark::State& s) { SearchDef(s, 12340, VELTRA_DEF_SAME); }
 void BM_SearchDefSameTwoItems(benchmark::State& s) { SearchDef(s, 12344, VELTRA_DEF_SAME); }
 void BM_SearchDefOppositeValue(benchmark::State& s) {
-  SearchDef(s, 12347, VELTRA_DEF_OPPOSITE_VALUE);
+  SearchDef(s, 12357, VELTRA_DEF_OPPOSITE_VALUE);
 }
 void BM_SearchDefCounterpartHead(benchmark::State& s) {
   SearchDef(s, 12340, VELTRA_DEF_COUNTERPART_HEAD);
