@@ -124,6 +124,23 @@ TEST_F(DittoTest, MarkedRecordsAreLeftOutOfBothLookups) {
   EXPECT_EQ(Collect(VGetUnDittoWord(person, 0, out_.data())), Ids{person});
 }
 
+TEST_F(DittoTest, StagedDeletesAndModifiesAreLeftOutUntilTheCommit) {
+  const int32_t person = IdOf(kPerson), named = IdOf(kPersonNamed), mankind = IdOf(kMankind);
+  Entry edited = kPersonNamed;
+  edited.gc = "N";
+  const std::string modify = test::UnitText(edited, named);
+  const std::string remove = test::UnitText(kMankind, mankind);
+  ASSERT_EQ(VSaveTempUnit(modify.data(), static_cast<uint16_t>(modify.size()), VELTRA_OP_MODIFY),
+            1);
+  ASSERT_EQ(VSaveTempUnit(remove.data(), static_cast<uint16_t>(remove.size()), VELTRA_OP_DELETE),
+            1);
+  EXPECT_EQ(Collect(VGetUnDittoDEF(person, Gbk("human|人").c_str(), out_.data())), Ids{person});
+  EXPECT_EQ(Collect(VGetUnDittoWord(person, VELTRA_ENGLISH, out_.data())), Ids{person});
+  EXPECT_EQ(VSameRecordID(test::StoredUnit(test::UnitText(kPersonNamed)).data()), 0);
+  EXPECT_EQ(VStatItemCount(VELTRA_STAT_WC), 6);  // 人类 is gone
+  EXPECT_EQ(VStatItemCount(VELTRA_STAT_WE_DEF), 7);
+}
+
 std::string Stored(const Entry& e, int no = 0) { return test::StoredUnit(test::UnitText(e, no)); }
 
 TEST_F(DittoTest, SameRecordIdFindsTheRecordAnywhereInItsWordsRun) {
