@@ -46,6 +46,8 @@ void MarkDeleted(int32_t id) {
   StoreLe32(kb.RecordArea + kb.RecordOffsets[id] + 1, kNoDeleted);
 }
 
+std::string Stored(const Entry& e, int no = 0) { return test::StoredUnit(test::UnitText(e, no)); }
+
 void Load(const Dictionary& d) {
   d.Write();
   ASSERT_GT(VInitial(nullptr, VELTRA_LOAD_ALL), 0);
@@ -141,8 +143,6 @@ TEST_F(DittoTest, StagedDeletesAndModifiesAreLeftOutUntilTheCommit) {
   EXPECT_EQ(VStatItemCount(VELTRA_STAT_WE_DEF), 7);
 }
 
-std::string Stored(const Entry& e, int no = 0) { return test::StoredUnit(test::UnitText(e, no)); }
-
 TEST_F(DittoTest, SameRecordIdFindsTheRecordAnywhereInItsWordsRun) {
   const int32_t last = Engine().GetRecordCount();
   ASSERT_EQ(IdOf(kMake), last);
@@ -177,6 +177,13 @@ TEST_F(DittoTest, SameRecordIdOfAUnitWithoutALineIsZero) {
   const size_t ge = text.find("G_E=");
   text.erase(ge, text.find("\r\n", ge) + 2 - ge);
   EXPECT_EQ(VSameRecordID(test::StoredUnit(text).data()), 0);
+  // A stated length that ends before the DEF line: the bytes after it are not read.
+  std::string cut = Stored(kLove);
+  const size_t def = cut.find("DEF=") - 2;
+  cut[0] = static_cast<char>(def & 0xFF);
+  cut[1] = static_cast<char>(def >> 8);
+  EXPECT_EQ(VSameRecordID(cut.data()), 0);
+  EXPECT_EQ(VSameRecordID(Stored(kLove).data()), IdOf(kLove));
 }
 
 TEST_F(DittoTest, SameRecordIdPassesOverMarkedRecords) {
