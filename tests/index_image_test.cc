@@ -514,16 +514,16 @@ TEST(IndexImage, CorruptFilesAreRefusedWithOneLine) {
   }
 }
 
-TEST(IndexImage, RandomDamageIsRefusedOrLoadsNeverCrashes) {
+TEST(IndexImage, DamagedFilesAreRefusedOrLoadAndWriteBackTheSame) {
   test::TempDir dir;
   const std::string good = Tables::Small().Write();
   std::mt19937 random(20240601);
   auto kb = std::make_unique<KnowledgeBase>();
+  int accepted = 0;
   for (int round = 0; round < 300; ++round) {
     std::string bad = good;
-    const int hits = 1 + round % 4;
-    for (int i = 0; i < hits; ++i) {
-      // Mostly the header and the small sections, where damage matters most.
+    for (int i = 0; i <= round % 4; ++i) {
+      // Mostly the header and the record area, where damage matters most.
       const size_t at =
           round % 3 == 0
               ? random() % bad.size()
@@ -532,14 +532,20 @@ TEST(IndexImage, RandomDamageIsRefusedOrLoadsNeverCrashes) {
     }
     if (round % 10 == 0) bad.resize(random() % bad.size());
     test::WriteFile("Veltra.idx", bad);
-    bool loaded = false;
-    const std::string out = Capture([&] { loaded = kb->LoadData(nullptr, 0x11); });
+    const std::string out = Capture([&] { kb->LoadData(nullptr, VELTRA_LOAD_IMAGE_ONLY); });
     if (!kb->Loaded()) {
       EXPECT_EQ(out.rfind("\nVeltra.idx: ", 0), 0u) << out;
       EXPECT_EQ(out.find('\n', 1), std::string::npos) << out;
+      continue;
     }
-    (void)loaded;
+    // An accepted file is one the writer reproduces, but for the words it does not read.
+    ++accepted;
+    kb->WriteIndexImage(RecordBytes(*kb));
+    SetWord(&bad, kWordTreeCount, kTreeCount);
+    for (int w : {4, 5, 6, 7, 8, 9, 24, 25, 26, 27, 28, 29}) SetWord(&bad, w, 0);
+    EXPECT_TRUE(test::ReadFile("Veltra.idx") == bad) << "round " << round;
   }
+  EXPECT_GT(accepted, 0);
 }
 
 // Runs a write that must fail in a child process; the old file must survive it.
