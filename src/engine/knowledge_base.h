@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "edit/temp_units.h"
 #include "engine/le_bytes.h"
 #include "engine/limits.h"
 #include "files/name_tables.h"
@@ -110,12 +111,22 @@ class KnowledgeBase {
   int32_t StatItemCount(uint16_t code);
 
   // ---- Temporary unit store (edit/temp_units.cc) ----
+  // Stages a unit (append 0, modify kNoModified, delete kNoDeleted). False, with nothing
+  // staged or marked, for a unit a commit could not apply.
   bool SaveTempUnit(const char* text, uint16_t length, uint32_t operation);
+  // Makes room for one more unit of length bytes.
+  void GrowTempUnits(uint16_t length);
+  // Stores the unit with its operation word (append or modify) over its NO. digits.
+  void AppendTempUnit(const char* text, uint16_t length, int32_t id, uint32_t operation);
+  // Writes "DELETE" over the earlier units of record id (never those of id 0).
+  void SupersedeUnits(int32_t id);
   // Staged units, latest last: the id and the stored unit (16-bit length, then the text).
   int32_t TempUnitId(int index) const;
   const uint8_t* TempUnitAt(int index) const;
 
   // ---- Commit (edit/commit.cc) ----
+  // Applies every staged unit, rewrites Veltra.idx and reloads it: the new RecordCount, or
+  // 0 when nothing was committed.
   int32_t CommitUpdatedUnit();
 
   // ---- Ontology trees (tree/ontology_tree.cc) ----
@@ -125,6 +136,8 @@ class KnowledgeBase {
   bool LocateNode(int32_t tree, int32_t* depth, int32_t* positions, const char* name);
   bool ExportTree(int32_t code);
   void SaveOntologyTree(const char* path);
+  // Bytes of the drawing in TreeText, its NUL not counted; meaningful while TreeText is held.
+  int32_t TreeTextLength = 0;
 
   // ---- Fields, in their documented order ----
   SememeNameTable SememeNames;
@@ -151,10 +164,10 @@ class KnowledgeBase {
   Int32Array CharPostings;
   Int32Array WordKeyPostings;
   veltra::RecordCursor RecordCursor;
-  uint8_t* TempUnits;  // owned
-  int32_t TempUnitBytes;
-  uint16_t TempUnitCount;
-  char* TreeText;  // kTreeTextSize bytes while a drawing is under way, owned
+  TempUnitStore* TempUnits;  // null while nothing is staged, owned
+  int32_t TempUnitBytes;     // 4 per unit plus its stored form (2 + length)
+  int32_t TempUnitCount;     // wide enough for a large batch of appends
+  char* TreeText;            // kTreeTextSize bytes while a drawing is under way, owned
   uint8_t BranchOpen[kTreeDepths];
   uint8_t* IndexImage;  // the whole Veltra.idx as read, owned
 };

@@ -19,7 +19,7 @@
 namespace veltra::test {
 
 struct Entry {
-  std::string wc, gc, ec, we, ge, ee, def;
+  std::string wc{}, gc{}, ec{}, we{}, ge{}, ee{}, def{};
 };
 
 struct TreeNode {
