@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "support/dictionary.h"
+#include "support/engine_names.h"
 #include "support/gbk.h"
 #include "support/name_table_file.h"
+#include "support/temp_dir.h"
+#include "veltra.h"
 
 namespace veltra {
 namespace {
@@ -19,15 +22,7 @@ using test::Gbk;
 
 class VerifyDef : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kb_ = std::make_unique<KnowledgeBase>();
-    const std::vector<std::string> sememes = test::SortedSememes({});
-    for (size_t i = 0; i < sememes.size(); ++i) {
-      std::strcpy(kb_->SememeNames[i], sememes[i].c_str());
-    }
-    const std::vector<std::string> roles = test::SortedRoles(test::DefaultRoleNames());
-    for (size_t j = 0; j < roles.size(); ++j) std::strcpy(kb_->RoleNames[j + 1], roles[j].c_str());
-  }
+  void SetUp() override { kb_ = test::EngineWithNames({}, test::DefaultRoleNames()); }
 
   // Verifies the bytes of text exactly, with no NUL after them.
   bool Verify(const std::string& text, int32_t* position, int32_t* length) {
@@ -209,6 +204,28 @@ TEST(FindDuplicateItem, SkipsItemsWithUnknownOrNoNames) {
   const int32_t symbols[] = {0, 0, 15420, 15420, 0, 0, 0, 0};
   EXPECT_EQ(FindDuplicateItem(6, sememes, roles, symbols), -1);
   EXPECT_EQ(FindDuplicateItem(8, sememes, roles, symbols), 4 + kRoleDuplicate);
+}
+
+TEST(VerifyDefExport, ChecksAgainstTheLoadedNameTables) {
+  test::TempDir dir;
+  test::Dictionary dictionary;
+  dictionary.Add({.wc = "人",
+                  .gc = "",
+                  .ec = "",
+                  .we = "person",
+                  .ge = "",
+                  .ee = "",
+                  .def = "agent=human|人"});
+  dictionary.Write();
+  ASSERT_EQ(VInitial(nullptr, 1), 1);
+  const std::string sound = Gbk("agent=human|人,InstitutePlace|场所");
+  const std::string broken = Gbk("agent=human|人,,InstitutePlace|场所");
+  int32_t position = -7, length = -7;
+  EXPECT_EQ(VVerifyDEF(sound.data(), static_cast<int32_t>(sound.size()), &position, &length), 0);
+  EXPECT_EQ(position, -7);
+  EXPECT_EQ(VVerifyDEF(broken.data(), static_cast<int32_t>(broken.size()), &position, &length), 1);
+  EXPECT_EQ(position, 14);
+  EXPECT_EQ(length, 2);
 }
 
 }  // namespace
