@@ -138,17 +138,20 @@ TEST_F(VerifyDef, NamesTooLongForAnySlotAreUnknown) {
 TEST_F(VerifyDef, ItemsBeyondTheSixteenthAreCheckedForNamesButNotDuplicates) {
   // Sixteen different items: one sememe with fifteen different symbols.
   std::string items = Gbk("human|人");
-  for (char symbol : std::string("!#$%&*+-./:;?@~"))
-    items += "," + std::string(1, symbol) + Gbk("human|人");
+  for (char symbol : std::string("!#$%&*+-./:;?@~")) {
+    items += ',';
+    items += symbol;
+    items += Gbk("human|人");
+  }
   int32_t position = -7, length = -7;
-  EXPECT_FALSE(Verify(items + "," + Gbk("human|人"), &position, &length));
+  EXPECT_FALSE(Verify(items + Gbk(",human|人"), &position, &length));
   EXPECT_EQ(position, -7);
 
   const int32_t end = static_cast<int32_t>(items.size());
-  EXPECT_TRUE(Verify(items + "," + Gbk("place|地方,nosuch|无"), &position, &length));
+  EXPECT_TRUE(Verify(items + Gbk(",place|地方,nosuch|无"), &position, &length));
   EXPECT_EQ(position, end + 12);
   EXPECT_EQ(length, 9);
-  EXPECT_TRUE(Verify(items + "," + Gbk("place|地方,,time|时间"), &position, &length));
+  EXPECT_TRUE(Verify(items + Gbk(",place|地方,,time|时间"), &position, &length));
   EXPECT_EQ(position, end + 11);
   EXPECT_EQ(length, 2);
 }
@@ -157,7 +160,7 @@ TEST_F(VerifyDef, PrintsTheSearchFailureOncePerUnknownName) {
   int32_t position = 0, length = 0;
   ::testing::internal::CaptureStdout();
   Verify(Gbk("bogus=nosuch|无"), &position, &length);
-  const std::string miss = "\n" + Gbk("折半查找失败");
+  const std::string miss = Gbk("\n折半查找失败");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), miss + miss);
 }
 
