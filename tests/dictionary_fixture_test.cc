@@ -1,10 +1,9 @@
 // dictionary_fixture_test.cc: the test dictionary builder writes images the library loads.
-#include "support/dictionary.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "support/dictionary.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
 #include "veltra.h"
@@ -37,7 +36,11 @@ TEST(DictionaryFixture, WritesAnImageThatLoadsInDictionaryOrder) {
 TEST(DictionaryFixture, CommitBuildsTheSameImageAsTheFixture) {
   Dictionary d;
   d.Add({.wc = "书", .gc = "N", .we = "book", .ge = "N", .def = "readings|读物"})
-      .Add({.wc = "看书", .gc = "V", .ec = "他在看书", .we = "read", .ge = "V",
+      .Add({.wc = "看书",
+            .gc = "V",
+            .ec = "他在看书",
+            .we = "read",
+            .ge = "V",
             .def = "read|读,content=readings|读物"})
       .Add({.wc = "工人", .we = "worker", .def = "human|人,#occupation|职位,industrial|工"})
       .Add({.wc = "房间", .we = "room", .def = "{room|房间}"})

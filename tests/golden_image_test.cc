@@ -2,8 +2,8 @@
 //
 // Any change to the bytes of the index file shows here at once. The dump lists the header
 // words and, per section, its size and its bytes in hex, nonzero runs only; a start table is
-// listed as the keys whose runs are not empty. To accept an intended format change, run the test with
-// VELTRA_UPDATE_GOLDEN=1 and commit the new tests/golden/tiny_image.txt.
+// listed as the keys whose runs are not empty. To accept an intended format change, run the test
+// with VELTRA_UPDATE_GOLDEN=1 and commit the new tests/golden/tiny_image.txt.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,8 +27,8 @@ std::string Dump(const std::string& image) {
   }
   for (int s = 1; s <= 14; ++s) {
     const size_t begin = 120 + static_cast<size_t>(LoadLe32(bytes + 4 * (9 + s)));
-    const size_t end = s < 14 ? 120 + static_cast<size_t>(LoadLe32(bytes + 4 * (10 + s)))
-                              : image.size();
+    const size_t end =
+        s < 14 ? 120 + static_cast<size_t>(LoadLe32(bytes + 4 * (10 + s))) : image.size();
     std::snprintf(line, sizeof line, "section %d: %zu bytes\n", s, end - begin);
     out += line;
     if (s == 7 || s == 9 || s == 11) {
@@ -75,7 +75,10 @@ TEST(GoldenImage, TinyDictionaryImageIsByteForByteTheCommittedOne) {
     TempDir dir;
     Dictionary d;
     d.Add({.wc = "人", .gc = "N", .we = "person", .ge = "N", .def = "human|人"})
-        .Add({.wc = "工人", .gc = "N", .we = "worker", .ge = "N",
+        .Add({.wc = "工人",
+              .gc = "N",
+              .we = "worker",
+              .ge = "N",
               .def = "human|人,#occupation|职位,industrial|工"})
         .Add({.wc = "车轮", .we = "wheel", .def = "part|部件,%vehicle|交通工具"})
         .Add({.wc = "好", .we = "good", .def = "aValue|属性值,attribute|属性,good|好,desired|良"})
