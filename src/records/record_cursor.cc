@@ -1,22 +1,101 @@
 // record_cursor.cc: walking and reading packed records.
+#include "records/record_cursor.h"
+
+#include <cstring>
+
 #include "engine/knowledge_base.h"
+#include "engine/le_bytes.h"
+#include "records/def_codec.h"
+#include "records/record_no.h"
 
 namespace veltra {
+namespace {
 
-// TODO(records)
+// Offsets in the head of a PackedRecord.
+constexpr int kLengthByte = 0;
+constexpr int kNoBytes = 1;
+constexpr int kFirstEndByte = 5;  // end of W_C; the six end bytes follow in field order
+constexpr int kDefStartByte = 10;
+
+// Copies (n mod 256) bytes and a NUL: a field never passes the 255-byte record.
+char* CopyBytes(char* buffer, const uint8_t* from, int n) {
+  const size_t count = static_cast<uint8_t>(n);
+  std::memcpy(buffer, from, count);
+  buffer[count] = 0;
+  return buffer;
+}
+
+// Span [start, end) of a text field from the six end bytes; W_C starts after the head.
+void FieldSpan(const uint8_t ends[6], Field field, int* start, int* end) {
+  const int k = static_cast<int>(field);
+  *start = k == 0 ? kRecordHead : ends[k - 1];
+  *end = ends[k];
+}
+
+}  // namespace
+
+char* ReadRecordField(const NameTables& names, const uint8_t* record, Field field, char* buffer) {
+  if (field == Field::kDEF) return DecodeDef(names, record + record[kDefStartByte], buffer);
+  int start = 0, end = 0;
+  FieldSpan(record + kFirstEndByte, field, &start, &end);
+  return CopyBytes(buffer, record + start, end - start);
+}
+
 void RecordCursor::Init(uint8_t* const* area, const SememeNameTable* sememes,
                         const RoleNameTable* roles) {
   area_ = area;
   sememes_ = sememes;
   roles_ = roles;
+  offset_ = 0;
+  length_ = 0;
+  no_ = 0;
+  gc_end_ = wc_end_ = ec_end_ = we_end_ = ge_end_ = ee_end_ = 0;
 }
-bool RecordCursor::MoveTo(int32_t) { return false; }
-char* RecordCursor::GetNoText(char* b) const { return b; }
-char* RecordCursor::GetField(Field, char* b) const { return b; }
-char* RecordCursor::GetFieldAt(int32_t, Field, char* b) const { return b; }
-const uint8_t* RecordCursor::GetEncodedDef() const { return nullptr; }
-const uint8_t* RecordCursor::GetEncodedDefAt(int32_t) const { return nullptr; }
-char* RecordCursor::CopyField(char* b, int32_t, int) const { return b; }
-int32_t KnowledgeBase::RecordNo(int32_t) const { return 0; }
+
+bool RecordCursor::MoveTo(int32_t offset) {
+  if (area_ == nullptr || *area_ == nullptr) return false;
+  const uint8_t* record = *area_ + offset;
+  const int32_t no = LoadLe32(record + kNoBytes);
+  if (no < 0) return false;
+  offset_ = offset;
+  length_ = record[kLengthByte];
+  no_ = no;
+  wc_end_ = record[5];
+  gc_end_ = record[6];
+  ec_end_ = record[7];
+  we_end_ = record[8];
+  ge_end_ = record[9];
+  ee_end_ = record[10];
+  return true;
+}
+
+char* RecordCursor::GetNoText(char* buffer) const { return FormatNo(buffer, no_); }
+
+char* RecordCursor::GetField(Field field, char* buffer) const {
+  if (field == Field::kDEF) return DecodeDef(names(), GetEncodedDef(), buffer);
+  const uint8_t ends[6] = {wc_end_, gc_end_, ec_end_, we_end_, ge_end_, ee_end_};
+  int start = 0, end = 0;
+  FieldSpan(ends, field, &start, &end);
+  return CopyField(buffer, offset_ + start, end - start);
+}
+
+char* RecordCursor::GetFieldAt(int32_t offset, Field field, char* buffer) const {
+  return ReadRecordField(names(), *area_ + offset, field, buffer);
+}
+
+const uint8_t* RecordCursor::GetEncodedDef() const { return *area_ + offset_ + ee_end_; }
+
+const uint8_t* RecordCursor::GetEncodedDefAt(int32_t offset) const {
+  const uint8_t* record = *area_ + offset;
+  return record + record[kDefStartByte];
+}
+
+char* RecordCursor::CopyField(char* buffer, int32_t offset, int n) const {
+  return CopyBytes(buffer, *area_ + offset, n);
+}
+
+int32_t KnowledgeBase::RecordNo(int32_t id) const {
+  return LoadLe32(RecordArea + RecordOffsets[static_cast<size_t>(id)] + kNoBytes);
+}
 
 }  // namespace veltra

@@ -19,12 +19,17 @@ namespace veltra {
 
 enum class Field { kWC, kGC, kEC, kWE, kGE, kEE, kDEF };
 
+// Field of the packed record at record, without a cursor: a text field into a
+// kFieldBufferSize buffer, or the decoded DEF into a kDefTextSize buffer.
+char* ReadRecordField(const NameTables& names, const uint8_t* record, Field field, char* buffer);
+
 class RecordCursor {
  public:
   // Binds the cursor to the engine's RecordArea field (not its value) and name tables.
   void Init(uint8_t* const* area, const SememeNameTable* sememes, const RoleNameTable* roles);
 
-  // Moves to the record at offset unless it is marked (negative NO).
+  // Moves to the record at offset unless it is marked (negative NO); a refused move, and any
+  // move while no record area is attached, changes nothing.
   bool MoveTo(int32_t offset);
   bool Rewind() { return MoveTo(0); }
   bool MoveNext() { return MoveTo(offset_ + length_); }

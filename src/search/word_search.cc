@@ -1,15 +1,292 @@
 // word_search.cc: the word and sememe searches behind VSearchWord.
+//
+// A word search takes candidates from the character index (Chinese) or the word-key index
+// (English), keeps those that match by mode and orders them. The candidates of a longer query
+// are the records posted in the run of every character (word key) of the query whose W_C
+// (W_E) contains the query; they are found by walking the shortest run and seeking each id in
+// the others, all runs being ascending, so a search costs the length of its runs, not of the
+// dictionary.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 #include "engine/knowledge_base.h"
+#include "search/english_match.h"
+#include "search/word_keys.h"
 
 namespace veltra {
+namespace {
 
-// TODO(search)
-int32_t KnowledgeBase::SearchWord(const char*, HitList*, int32_t) { return 0; }
-int32_t KnowledgeBase::SearchChinese(const char*, HitList*, int32_t) { return 0; }
-int32_t KnowledgeBase::SearchEnglish(const char*, HitList*, int32_t) { return 0; }
-int32_t KnowledgeBase::SearchSememe(const char*, HitList*) { return 0; }
-int32_t KnowledgeBase::FindChineseExact(const char*, HitList*) { return 0; }
-int32_t KnowledgeBase::FindEnglishExact(const char*, HitList*) { return 0; }
-int32_t KnowledgeBase::FirstRecordOfWord(const char*) { return 0; }
+constexpr int kMaxQueryChars = 255;       // characters of a Chinese query
+constexpr size_t kMaxEnglishQuery = 255;  // bytes of an English query
+
+// Positions [begin, end) of an index's postings.
+struct Run {
+  Int32Array postings;
+  int32_t begin = 0;
+  int32_t end = 0;
+  int32_t size() const { return end - begin; }
+};
+
+// The run between two start entries, empty when the entries are out of order or run past
+// the postings (total entries).
+Run MakeRun(Int32Array postings, int32_t begin, int32_t end, int32_t total) {
+  if (begin < 0 || end < begin || end > total) return Run{};
+  return Run{postings, begin, end};
+}
+
+bool IsChineseMatchMode(int32_t mode) {
+  return mode == VELTRA_MODE_CHINESE_PREFIX || mode == VELTRA_MODE_CHINESE_SUFFIX ||
+         mode == VELTRA_MODE_CHINESE_CONTAINS || mode == VELTRA_MODE_CHINESE_EXACT;
+}
+
+bool IsEnglishMatchMode(int32_t mode) {
+  return mode == VELTRA_MODE_ENGLISH_PREFIX || mode == VELTRA_MODE_ENGLISH_WORD ||
+         mode == VELTRA_MODE_ENGLISH_EXACT;
+}
+
+// Reads query character by character into codes; false when it has more than
+// kMaxQueryChars characters or ends in a lead byte without its second byte.
+bool QueryChars(const char* query, uint16_t* codes, int* count) {
+  const auto* p = reinterpret_cast<const uint8_t*>(query);
+  int c = 0;
+  while (*p != 0) {
+    if (c == kMaxQueryChars) return false;
+    if (*p >= 0x80) {
+      if (p[1] == 0) return false;
+      codes[c++] = static_cast<uint16_t>(p[0] | p[1] << 8);
+      p += 2;
+    } else {
+      codes[c++] = *p++;
+    }
+  }
+  *count = c;
+  return true;
+}
+
+// The first position in [from, run.end) whose id is not below id, found by galloping.
+int32_t Seek(const Run& run, int32_t from, int32_t id) {
+  if (from >= run.end || run.postings[static_cast<size_t>(from)] >= id) return from;
+  int64_t lo = from;  // postings[lo] < id
+  int64_t step = 1;
+  int64_t hi = lo + 1;
+  while (hi < run.end && run.postings[static_cast<size_t>(hi)] < id) {
+    lo = hi;
+    step *= 2;
+    hi = lo + step;
+  }
+  hi = std::min<int64_t>(hi, run.end);
+  ++lo;
+  while (lo < hi) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    if (run.postings[static_cast<size_t>(mid)] < id) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return static_cast<int32_t>(lo);
+}
+
+// Calls visit(id) for each record id 1 to last posted in every run, ascending, while visit
+// returns true.
+template <typename Visit>
+void Intersect(Run* runs, int n, int32_t last, Visit visit) {
+  std::sort(runs, runs + n, [](const Run& a, const Run& b) { return a.size() < b.size(); });
+  if (n == 0 || runs[0].size() == 0) return;
+  int32_t at[kMaxQueryChars];
+  for (int r = 1; r < n; ++r) at[r] = runs[r].begin;
+  int32_t previous = 0;
+  for (int32_t i = runs[0].begin; i < runs[0].end; ++i) {
+    const int32_t id = runs[0].postings[static_cast<size_t>(i)];
+    if (id <= previous || id > last) continue;
+    previous = id;
+    bool everywhere = true;
+    for (int r = 1; r < n && everywhere; ++r) {
+      at[r] = Seek(runs[r], at[r], id);
+      if (at[r] == runs[r].end) return;
+      everywhere = runs[r].postings[static_cast<size_t>(at[r])] == id;
+    }
+    if (everywhere && !visit(id)) return;
+  }
+}
+
+// Candidates from records whose field contains query, taken in id order from among ids,
+// which visit_ids feeds to the given callback. Returns the count, or 0 once the limit is hit.
+template <typename Feed>
+int32_t ConfirmCandidates(const KnowledgeBase& kb, Field field, const char* query,
+                          int32_t* candidates, Feed feed) {
+  int32_t count = 0;
+  bool gave_up = false;
+  char text[kFieldBufferSize];
+  feed([&](int32_t id) {
+    kb.RecordCursor.GetFieldAt(kb.RecordOffsets[static_cast<size_t>(id)], field, text);
+    if (std::strstr(text, query) == nullptr) return true;
+    candidates[count++] = id;
+    if (count < kMaxHits) return true;
+    gave_up = true;
+    return false;
+  });
+  return gave_up ? 0 : count;
+}
+
+// Every record, as a query with no character (word key) of its own has it.
+template <typename Visit>
+void EveryRecord(int32_t last, Visit visit) {
+  for (int32_t id = 1; id <= last; ++id) {
+    if (!visit(id)) return;
+  }
+}
+
+// A single character's or word's run is the candidate list as it stands.
+int32_t CopyRun(const Run& run, int32_t* candidates) {
+  if (run.size() > kMaxHits) return 0;
+  for (int32_t i = 0; i < run.size(); ++i) {
+    candidates[i] = run.postings[static_cast<size_t>(run.begin + i)];
+  }
+  return run.size();
+}
+
+bool MatchesByMode(const char* text, const char* query, int32_t mode) {
+  switch (mode) {
+    case VELTRA_MODE_CHINESE_PREFIX:
+      return std::strncmp(text, query, std::strlen(query)) == 0;
+    case VELTRA_MODE_CHINESE_SUFFIX: {
+      const char* at = std::strstr(text, query);
+      return at != nullptr && at[std::strlen(query)] == 0;
+    }
+    case VELTRA_MODE_CHINESE_CONTAINS:
+      return true;
+    case VELTRA_MODE_CHINESE_EXACT:
+    case VELTRA_MODE_ENGLISH_EXACT:
+      return std::strcmp(text, query) == 0;
+    case VELTRA_MODE_ENGLISH_PREFIX:
+    case VELTRA_MODE_ENGLISH_WORD:
+      return MatchEnglishPhrase(text, query, mode);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int32_t KnowledgeBase::SearchWord(const char* query, HitList* hits, int32_t mode) {
+  if ((mode & ~VELTRA_ENGLISH) == VELTRA_MODE_SEMEME) return SearchSememe(query, hits);
+  if ((mode & VELTRA_ENGLISH) != 0) return SearchEnglish(query, hits, mode);
+  return SearchChinese(query, hits, mode);
+}
+
+int32_t KnowledgeBase::SearchChinese(const char* query, HitList* hits, int32_t mode) {
+  const int32_t n = IsChineseMatchMode(mode) ? ChineseCandidates(query, hits, hits->ids) : 0;
+  hits->record_area = RecordArea;
+  FilterByMode(query, hits, hits->ids, n, mode);
+  if (hits->count > 0) OrderHitListByChinese(hits);
+  return hits->count;
+}
+
+int32_t KnowledgeBase::SearchEnglish(const char* query, HitList* hits, int32_t mode) {
+  const int32_t n = IsEnglishMatchMode(mode) ? EnglishCandidates(query, hits, hits->ids) : 0;
+  hits->record_area = RecordArea;
+  FilterByMode(query, hits, hits->ids, n, mode);
+  if (hits->count > 0) OrderHitListByEnglish(hits);
+  return hits->count;
+}
+
+int32_t KnowledgeBase::ChineseCandidates(const char* query, HitList* hits, int32_t* candidates) {
+  hits->record_area = RecordArea;
+  uint16_t codes[kMaxQueryChars];
+  int c = 0;
+  if (!QueryChars(query, codes, &c)) return 0;
+  const int32_t total = CharStarts[kCharCodeCount - 1];
+  auto run_of = [&](uint16_t code) {
+    // Code 65534 and above has no end entry, and no record is posted there.
+    if (code >= kCharCodeCount - 1) return Run{};
+    return MakeRun(CharPostings, CharStarts[code], CharStarts[code + 1], total);
+  };
+  if (c == 1) return CopyRun(run_of(codes[0]), candidates);
+  if (c == 0) {
+    return ConfirmCandidates(*this, Field::kWC, query, candidates,
+                             [&](auto visit) { EveryRecord(RecordCount, visit); });
+  }
+  Run runs[kMaxQueryChars];
+  int n = 0;
+  for (int i = 0; i < c; ++i) {
+    // A repeated character asks nothing more of the record than its first occurrence.
+    if (std::find(codes, codes + i, codes[i]) == codes + i) runs[n++] = run_of(codes[i]);
+  }
+  return ConfirmCandidates(*this, Field::kWC, query, candidates,
+                           [&](auto visit) { Intersect(runs, n, RecordCount, visit); });
+}
+
+int32_t KnowledgeBase::EnglishCandidates(const char* query, HitList* hits, int32_t* candidates) {
+  hits->record_area = RecordArea;
+  uint16_t codes[kMaxQueryChars];
+  int c = 0;
+  if (std::strlen(query) > kMaxEnglishQuery || !QueryChars(query, codes, &c)) return 0;
+  WordList words;
+  const int w = DropRepeatedKeys(&words, SplitWords(query, &words));
+  const int32_t total = WordKeyStarts[kWordKeyLast];
+  auto run_of = [&](const char* word) {
+    const int key = WordKey(word);
+    return MakeRun(WordKeyPostings, WordKeyStarts[static_cast<size_t>(key)],
+                   WordKeyStarts[static_cast<size_t>(key) + 1], total);
+  };
+  if (w == 1) return CopyRun(run_of(words.words[0]), candidates);
+  if (w == 0) {
+    return ConfirmCandidates(*this, Field::kWE, query, candidates,
+                             [&](auto visit) { EveryRecord(RecordCount, visit); });
+  }
+  Run runs[kWordListSlots];
+  for (int i = 0; i < w; ++i) runs[i] = run_of(words.words[i]);
+  return ConfirmCandidates(*this, Field::kWE, query, candidates,
+                           [&](auto visit) { Intersect(runs, w, RecordCount, visit); });
+}
+
+void KnowledgeBase::FilterByMode(const char* query, HitList* hits, const int32_t* candidates,
+                                 int32_t count, int32_t mode) {
+  const Field field = (mode & VELTRA_ENGLISH) != 0 ? Field::kWE : Field::kWC;
+  char text[kFieldBufferSize];
+  int32_t written = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = candidates[i];
+    // The index still lists records staged for deletion or change until the commit.
+    if (!IsCurrentId(id)) continue;
+    if (mode != VELTRA_MODE_CHINESE_CONTAINS) {
+      if (!RecordCursor.MoveTo(RecordOffsets[static_cast<size_t>(id)])) continue;
+      if (!MatchesByMode(RecordCursor.GetField(field, text), query, mode)) continue;
+    }
+    hits->ids[written++] = id;
+  }
+  hits->count = written;
+}
+
+int32_t KnowledgeBase::SearchSememe(const char* name, HitList* hits) {
+  const int s = FindSememe(name);
+  if (s < 0 || s >= kSememeCount) return 0;
+  const int cell = s * kRoleCount;  // the sememe without a role
+  const Run run = MakeRun(SememeRolePostings, SememeRoleStarts[cell], SememeRoleStarts[cell + 1],
+                          SememeRoleStarts[kPairCount - 1]);
+  if (run.size() > kMaxHits) return -1;
+  hits->record_area = RecordArea;
+  hits->count = CopyRun(run, hits->ids);
+  return OrderSememeHits(hits);
+}
+
+int32_t KnowledgeBase::FindChineseExact(const char* text, HitList* hits) {
+  const int32_t n = ChineseCandidates(text, hits, hits->ids);
+  FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_CHINESE_EXACT);
+  return hits->count;
+}
+
+int32_t KnowledgeBase::FindEnglishExact(const char* text, HitList* hits) {
+  const int32_t n = EnglishCandidates(text, hits, hits->ids);
+  FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_ENGLISH_EXACT);
+  return hits->count;
+}
+
+int32_t KnowledgeBase::FirstRecordOfWord(const char* word) {
+  auto hits = std::make_unique<HitList>();
+  return SearchWord(word, hits.get(), VELTRA_MODE_CHINESE_EXACT) > 0 ? hits->ids[0] : 0;
+}
 
 }  // namespace veltra

@@ -1,0 +1,15 @@
+// whole_file.h: reading one of the library's data files into memory in one piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace veltra {
+
+// Reads the file name (in the current directory) into a new buffer of *size + 1 bytes, the
+// last one a NUL that the readers may use as an end mark. Ends the process when the file
+// cannot be opened or closed. Returns nullptr, after ReportBadFile, when the file is longer
+// than max_size, cannot be read whole or cannot be held in memory.
+uint8_t* ReadWholeFile(const char* name, size_t max_size, size_t* size);
+
+}  // namespace veltra

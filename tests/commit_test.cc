@@ -1,0 +1,242 @@
+// commit_test.cc: committing staged edits into a renumbered, re-indexed Veltra.idx.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/knowledge_base.h"
+#include "support/edit_session.h"
+#include "support/gbk.h"
+#include "support/name_table_file.h"
+#include "veltra.h"
+
+namespace veltra {
+namespace {
+
+using test::EditSession;
+using test::Entry;
+using test::Gbk;
+using test::ReadFile;
+using test::UnitText;
+using test::Word;
+
+// The record count and words of an engine, and that it holds nothing staged or marked.
+void ExpectCommitted(const EditSession& s, const std::vector<std::string>& words) {
+  KnowledgeBase& kb = Engine();
+  EXPECT_EQ(s.Words(), words);
+  EXPECT_EQ(kb.TempUnits, nullptr);
+  EXPECT_EQ(kb.TempUnitCount, 0);
+  EXPECT_EQ(kb.TempUnitBytes, 0);
+  for (int32_t id = 1; id <= kb.RecordCount; ++id) EXPECT_EQ(kb.RecordNo(id), id);
+}
+
+TEST(Commit, NothingStagedRewritesTheSameImage) {
+  EditSession s;
+  ASSERT_EQ(VCommitUpdatedUnit(), 7);
+  const std::string first = ReadFile("Veltra.idx");
+  ASSERT_EQ(VCommitUpdatedUnit(), 7);
+  EXPECT_EQ(ReadFile("Veltra.idx"), first);
+  ExpectCommitted(s, {"大", "工人", "花", "马", "人", "书", "水"});
+  // The reloaded records read back whole, with their new ids.
+  char buffer[VELTRA_ITEM_BUFFER_SIZE];
+  EXPECT_EQ(std::string(VGetItem(6, VELTRA_ITEM_RECORD, buffer)), UnitText(Word("书"), 6));
+}
+
+// One staged edit: the unit of a test word with NO. no (ids of the seven words: 大 1,
+// 工人 2, 花 3, 马 4, 人 5, 书 6, 水 7).
+struct Edit {
+  uint32_t operation;
+  int no;
+  std::string wc;
+};
+
+struct Scenario {
+  const char* name;
+  std::vector<Edit> edits;
+  std::vector<std::string> words;  // W_C in id order after the commit
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* os) { *os << scenario.name; }
+
+class CommitScenario : public testing::TestWithParam<Scenario> {};
+
+TEST_P(CommitScenario, CommitsTheLiveUnitsInOrder) {
+  EditSession s;
+  for (const Edit& e : GetParam().edits) {
+    ASSERT_TRUE(s.Stage(UnitText(Word(e.wc), e.no), e.operation)) << e.wc;
+  }
+  const auto expected = static_cast<int32_t>(GetParam().words.size());
+  EXPECT_EQ(VCommitUpdatedUnit(), expected);
+  ExpectCommitted(s, GetParam().words);
+  // What was committed is what a fresh load sees.
+  auto fresh = std::make_unique<KnowledgeBase>();
+  ASSERT_TRUE(fresh->LoadData(nullptr, VELTRA_LOAD_ALL));
+  ASSERT_EQ(fresh->RecordCount, expected);
+  for (int32_t id = 1; id <= expected; ++id) {
+    char wc[kFieldBufferSize];
+    fresh->RecordCursor.GetFieldAt(fresh->RecordOffsets[id], Field::kWC, wc);
+    EXPECT_EQ(test::Utf8(wc), GetParam().words[id - 1]);
+  }
+}
+
+constexpr uint32_t kAppend = VELTRA_OP_APPEND;
+constexpr uint32_t kModify = VELTRA_OP_MODIFY;
+constexpr uint32_t kDelete = VELTRA_OP_DELETE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, CommitScenario,
+    testing::Values(Scenario{"ModifyTwiceCommitsTheSecond",
+                             {{kModify, 4, "骏马"}, {kModify, 4, "母马"}},
+                             {"大", "工人", "花", "母马", "人", "书", "水"}},
+                    Scenario{"ModifyThenDeleteDropsTheRecord",
+                             {{kModify, 4, "骏马"}, {kDelete, 4, "马"}},
+                             {"大", "工人", "花", "人", "书", "水"}},
+                    Scenario{"DeleteThenModifyCommitsTheModify",
+                             {{kDelete, 4, "马"}, {kModify, 4, "骏马"}},
+                             {"大", "工人", "花", "骏马", "人", "书", "水"}},
+                    Scenario{"AppendNamingARecordIsSupersededByItsDelete",
+                             {{kAppend, 4, "草"}, {kDelete, 4, "马"}},
+                             {"大", "工人", "花", "人", "书", "水"}},
+                    Scenario{"AppendWithNoZeroIsNeverSuperseded",
+                             {{kAppend, 0, "树"}, {kDelete, 5, "人"}, {kModify, 6, "鱼"}},
+                             {"大", "工人", "花", "马", "树", "水", "鱼"}},
+                    Scenario{"TwoEqualAppendsBothSurvive",
+                             {{kAppend, 0, "鱼"}, {kAppend, 0, "鱼"}},
+                             {"大", "工人", "花", "马", "人", "书", "水", "鱼", "鱼"}},
+                    Scenario{"AppendEqualToARecordReplacesIt",
+                             {{kAppend, 0, "书"}},
+                             {"大", "工人", "花", "马", "人", "书", "水"}},
+                    Scenario{"ModifyMovesItsRecordAndShiftsTheIdsBetween",
+                             {{kModify, 1, "鱼"}},
+                             {"工人", "花", "马", "人", "书", "水", "鱼"}},
+                    Scenario{"ModifyMovesARecordForward",
+                             {{kModify, 7, "草"}},
+                             {"草", "大", "工人", "花", "马", "人", "书"}},
+                    Scenario{"DeletionsOnlyRenumberTheRest",
+                             {{kDelete, 3, "花"}, {kDelete, 6, "书"}},
+                             {"大", "工人", "马", "人", "水"}},
+                    Scenario{"AppendsIntoTheMiddle",
+                             {{kAppend, 0, "鱼"}, {kAppend, 0, "草"}, {kAppend, 0, "母马"}},
+                             {"草", "大", "工人", "花", "马", "母马", "人", "书", "水", "鱼"}}),
+    [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+TEST(Commit, AnAppendEqualToARecordReplacesItsOtherFields) {
+  EditSession s;
+  Entry book = Word("书");
+  book.ec = "看书";
+  ASSERT_TRUE(s.Stage(UnitText(book), VELTRA_OP_APPEND));
+  ASSERT_EQ(VCommitUpdatedUnit(), 7);
+  char buffer[VELTRA_ITEM_BUFFER_SIZE];
+  EXPECT_EQ(std::string(VGetItem(s.IdOf("书"), VELTRA_ITEM_RECORD, buffer)),
+            UnitText(book, s.IdOf("书")));
+}
+
+TEST(Commit, EqualAppendsKeepTheirStagingOrder) {
+  EditSession s;
+  Entry first = Word("鱼"), second = Word("鱼");
+  first.ec = "一条鱼";
+  second.ec = "两条鱼";
+  ASSERT_TRUE(s.Stage(UnitText(first), VELTRA_OP_APPEND));
+  ASSERT_TRUE(s.Stage(UnitText(second), VELTRA_OP_APPEND));
+  ASSERT_EQ(VCommitUpdatedUnit(), 9);
+  char buffer[VELTRA_ITEM_BUFFER_SIZE];
+  EXPECT_EQ(std::string(VGetItem(8, VELTRA_ITEM_RECORD, buffer)), UnitText(first, 8));
+  EXPECT_EQ(std::string(VGetItem(9, VELTRA_ITEM_RECORD, buffer)), UnitText(second, 9));
+}
+
+TEST(Commit, DeletingEverythingCommitsNothingAndKeepsTheEdits) {
+  EditSession s;
+  ASSERT_TRUE(s.Stage(s.Unit("马", Word("骏马")), VELTRA_OP_MODIFY));
+  for (int id = 1; id <= 7; ++id) {
+    ASSERT_TRUE(s.Stage(UnitText(test::SevenWords()[id - 1], id), VELTRA_OP_DELETE)) << id;
+  }
+  const std::string image = ReadFile("Veltra.idx");
+  KnowledgeBase& kb = Engine();
+  const uint8_t* area = kb.RecordArea;
+  const int32_t units = kb.TempUnitCount, bytes = kb.TempUnitBytes;
+
+  EXPECT_EQ(VCommitUpdatedUnit(), 0);
+  EXPECT_EQ(ReadFile("Veltra.idx"), image);
+  EXPECT_EQ(kb.RecordCount, 7);
+  EXPECT_EQ(kb.RecordArea, area);
+  EXPECT_EQ(kb.TempUnitCount, units);
+  EXPECT_EQ(kb.TempUnitBytes, bytes);
+  for (int32_t id = 1; id <= 7; ++id) EXPECT_EQ(kb.RecordNo(id), kNoDeleted);
+
+  // The host goes on: one more unit makes a dictionary of one word.
+  ASSERT_TRUE(s.Stage(UnitText(Word("鱼")), VELTRA_OP_APPEND));
+  EXPECT_EQ(VCommitUpdatedUnit(), 1);
+  ExpectCommitted(s, {"鱼"});
+}
+
+TEST(Commit, NameTablesThatLostAKeySememeCommitNothing) {
+  EditSession s;
+  ASSERT_TRUE(s.Stage(UnitText(Word("鱼")), VELTRA_OP_APPEND));
+  const std::string names = ReadFile("VeltraCDR.idx");
+  const std::string image = ReadFile("Veltra.idx");
+  test::WriteNameTable({}, test::DefaultRoleNames(), /*with_key_sememes=*/false);
+  EXPECT_EQ(VCommitUpdatedUnit(), 0);
+  EXPECT_EQ(ReadFile("Veltra.idx"), image);
+  EXPECT_EQ(Engine().TempUnitCount, 1);
+  EXPECT_EQ(s.Words(), (std::vector<std::string>{"大", "工人", "花", "马", "人", "书", "水"}));
+
+  test::WriteFile("VeltraCDR.idx", names);
+  EXPECT_EQ(VCommitUpdatedUnit(), 8);
+}
+
+TEST(Commit, ACountPastSixDigitsCommitsNothing) {
+  test::TempDir dir;
+  test::Dictionary().Add(Word("鱼")).WriteNames();
+  auto kb = std::make_unique<KnowledgeBase>();
+  ASSERT_TRUE(kb->ReadNameTables());
+  // 999,999 records with empty fields and an empty DEF, and one more staged.
+  constexpr int kRecord = kRecordHead + 1;
+  std::vector<uint8_t> area(static_cast<size_t>(kMaxRecordCount) * kRecord);
+  std::vector<uint8_t> offsets(4 * (static_cast<size_t>(kMaxRecordCount) + 1));
+  for (int32_t id = 1; id <= kMaxRecordCount; ++id) {
+    uint8_t* record = &area[static_cast<size_t>(id - 1) * kRecord];
+    record[0] = kRecord;
+    StoreLe32(record + 1, id);
+    std::memset(record + 5, kRecordHead, 6);
+    StoreLe32(&offsets[4 * static_cast<size_t>(id)], (id - 1) * kRecord);
+  }
+  kb->RecordArea = area.data();
+  kb->RecordOffsets = Int32Array(offsets.data());
+  kb->RecordCount = kMaxRecordCount;
+  kb->IndexImage = new uint8_t[1]();  // a commit needs a loaded image; it stays unread
+  const std::string fish = UnitText(Word("鱼"));
+  ASSERT_TRUE(kb->SaveTempUnit(fish.data(), static_cast<uint16_t>(fish.size()), 0));
+
+  EXPECT_EQ(kb->CommitUpdatedUnit(), 0);
+  EXPECT_EQ(kb->RecordArea, area.data());
+  EXPECT_EQ(kb->RecordCount, kMaxRecordCount);
+  EXPECT_EQ(kb->TempUnitCount, 1);
+  EXPECT_FALSE(test::FileExists("Veltra.idx"));
+  kb->RecordArea = nullptr;
+}
+
+TEST(Commit, ReleasesADrawingLeftUnsaved) {
+  EditSession s;
+  Engine().TreeText = new char[kTreeTextSize];
+  EXPECT_EQ(VCommitUpdatedUnit(), 7);
+  EXPECT_EQ(Engine().TreeText, nullptr);
+}
+
+TEST(Commit, GrowsADictionaryFromNoRecords) {
+  EditSession s(std::vector<Entry>{});
+  for (const Entry& e : test::SevenWords()) ASSERT_TRUE(s.Stage(UnitText(e), VELTRA_OP_APPEND));
+  EXPECT_EQ(VCommitUpdatedUnit(), 7);
+  ExpectCommitted(s, {"大", "工人", "花", "马", "人", "书", "水"});
+  // The rebuilt character index lists 工人 and 人 under 人.
+  const std::string ren = Gbk("人");
+  const int code = static_cast<uint8_t>(ren[0]) + 256 * static_cast<uint8_t>(ren[1]);
+  const KnowledgeBase& kb = Engine();
+  ASSERT_EQ(kb.CharStarts[code + 1] - kb.CharStarts[code], 2);
+  EXPECT_EQ(kb.CharPostings[kb.CharStarts[code]], 2);
+  EXPECT_EQ(kb.CharPostings[kb.CharStarts[code] + 1], 5);
+}
+
+}  // namespace
+}  // namespace veltra
