@@ -137,7 +137,7 @@ static void LookUp(const char* arg) {
   if (strchr(gbk, '|') != NULL) {
     SearchWord("Sememe", gbk, VELTRA_MODE_SEMEME, 0);
   } else if ((unsigned char)gbk[0] >= 0x80) {
-    SearchWord("Chinese word", gbk, VELTRA_MODE_CHINESE_CONTAINS, 1);
+    SearchWord("Chinese words containing", gbk, VELTRA_MODE_CHINESE_CONTAINS, 1);
   } else {
     SearchWord("English word", gbk, VELTRA_MODE_ENGLISH_WORD, 1);
   }
