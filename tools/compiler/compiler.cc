@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -280,6 +281,18 @@ std::string UnitErrorText(UnitError error) {
   return "the unit cannot be stored";
 }
 
+constexpr int kTagColumns = 5;  // a value's first column: after "DEF="
+
+// What the span VVerifyDEF reports points at: an empty item is shown with its commas, a
+// repeated item from its first to its second occurrence, an unknown name alone (perhaps
+// with the comma after it).
+std::string DefErrorKind(std::string span) {
+  if (span.empty() || span == "," || span.compare(0, 2, ",,") == 0) return "an empty item";
+  if (span.back() == ',') span.pop_back();
+  if (span.find(',') != std::string::npos) return "the same item written twice";
+  return "a name that is not in the name table";
+}
+
 // Stages every unit as an append; false when any unit was refused.
 bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnostics* diag) {
   const std::string& file = sources.records.name();
@@ -292,15 +305,21 @@ bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnosti
       continue;
     }
     const char* def = unit.text.data() + unit.def_offset;
+    if (unit.def_length > 0 && def[0] == '{' && def[unit.def_length - 1] != '}') {
+      // The library would drop the last character, whatever it is.
+      diag->Error(file, unit.def_line, kTagColumns + static_cast<int>(unit.def_length) - 1,
+                  "a DEF that starts with \"{\" ends with \"}\"");
+      continue;
+    }
     int32_t position = 0, length = 0;
     if (options.verify_defs &&
         VVerifyDEF(def, static_cast<int32_t>(unit.def_length), &position, &length)) {
       const auto size = static_cast<int32_t>(unit.def_length);
       position = std::clamp(position, 0, size);
       length = std::clamp(length, 0, size - position);
-      diag->Error(file, unit.def_line, 5 + position,
-                  "DEF error at \"" + std::string(def + position, static_cast<size_t>(length)) +
-                      "\": an empty item, a name not in the name table, or an item written twice");
+      const std::string span(def + position, static_cast<size_t>(length));
+      diag->Error(file, unit.def_line, kTagColumns + position,
+                  "DEF error at \"" + span + "\": " + DefErrorKind(span));
       continue;
     }
     uint8_t record[kMaxRecordLength + 1];
@@ -399,7 +418,8 @@ bool Compile(const CompileOptions& options, Diagnostics* diag, CompileSummary* s
 
   std::error_code error;
   const fs::path out = fs::absolute(options.out, error);
-  if (error || (fs::create_directories(out, error), error)) {
+  if (!error) fs::create_directories(out, error);
+  if (error) {
     diag->Error(options.out, "cannot make the output folder: " + error.message());
     return false;
   }
