@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "support/dictionary.h"
+#include "support/engine_names.h"
 #include "support/gbk.h"
 #include "support/name_table_file.h"
+#include "support/temp_dir.h"
+#include "veltra.h"
 
 namespace veltra {
 namespace {
@@ -19,15 +22,7 @@ using test::Gbk;
 
 class VerifyDef : public ::testing::Test {
  protected:
-  void SetUp() override {
-    kb_ = std::make_unique<KnowledgeBase>();
-    const std::vector<std::string> sememes = test::SortedSememes({});
-    for (size_t i = 0; i < sememes.size(); ++i) {
-      std::strcpy(kb_->SememeNames[i], sememes[i].c_str());
-    }
-    const std::vector<std::string> roles = test::SortedRoles(test::DefaultRoleNames());
-    for (size_t j = 0; j < roles.size(); ++j) std::strcpy(kb_->RoleNames[j + 1], roles[j].c_str());
-  }
+  void SetUp() override { kb_ = test::EngineWithNames({}, test::DefaultRoleNames()); }
 
   // Verifies the bytes of text exactly, with no NUL after them.
   bool Verify(const std::string& text, int32_t* position, int32_t* length) {
@@ -143,17 +138,20 @@ TEST_F(VerifyDef, NamesTooLongForAnySlotAreUnknown) {
 TEST_F(VerifyDef, ItemsBeyondTheSixteenthAreCheckedForNamesButNotDuplicates) {
   // Sixteen different items: one sememe with fifteen different symbols.
   std::string items = Gbk("human|人");
-  for (char symbol : std::string("!#$%&*+-./:;?@~"))
-    items += "," + std::string(1, symbol) + Gbk("human|人");
+  for (char symbol : std::string("!#$%&*+-./:;?@~")) {
+    items += ',';
+    items += symbol;
+    items += Gbk("human|人");
+  }
   int32_t position = -7, length = -7;
-  EXPECT_FALSE(Verify(items + "," + Gbk("human|人"), &position, &length));
+  EXPECT_FALSE(Verify(items + Gbk(",human|人"), &position, &length));
   EXPECT_EQ(position, -7);
 
   const int32_t end = static_cast<int32_t>(items.size());
-  EXPECT_TRUE(Verify(items + "," + Gbk("place|地方,nosuch|无"), &position, &length));
+  EXPECT_TRUE(Verify(items + Gbk(",place|地方,nosuch|无"), &position, &length));
   EXPECT_EQ(position, end + 12);
   EXPECT_EQ(length, 9);
-  EXPECT_TRUE(Verify(items + "," + Gbk("place|地方,,time|时间"), &position, &length));
+  EXPECT_TRUE(Verify(items + Gbk(",place|地方,,time|时间"), &position, &length));
   EXPECT_EQ(position, end + 11);
   EXPECT_EQ(length, 2);
 }
@@ -162,7 +160,7 @@ TEST_F(VerifyDef, PrintsTheSearchFailureOncePerUnknownName) {
   int32_t position = 0, length = 0;
   ::testing::internal::CaptureStdout();
   Verify(Gbk("bogus=nosuch|无"), &position, &length);
-  const std::string miss = "\n" + Gbk("折半查找失败");
+  const std::string miss = Gbk("\n折半查找失败");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), miss + miss);
 }
 
@@ -209,6 +207,28 @@ TEST(FindDuplicateItem, SkipsItemsWithUnknownOrNoNames) {
   const int32_t symbols[] = {0, 0, 15420, 15420, 0, 0, 0, 0};
   EXPECT_EQ(FindDuplicateItem(6, sememes, roles, symbols), -1);
   EXPECT_EQ(FindDuplicateItem(8, sememes, roles, symbols), 4 + kRoleDuplicate);
+}
+
+TEST(VerifyDefExport, ChecksAgainstTheLoadedNameTables) {
+  test::TempDir dir;
+  test::Dictionary dictionary;
+  dictionary.Add({.wc = "人",
+                  .gc = "",
+                  .ec = "",
+                  .we = "person",
+                  .ge = "",
+                  .ee = "",
+                  .def = "agent=human|人"});
+  dictionary.Write();
+  ASSERT_EQ(VInitial(nullptr, 1), 1);
+  const std::string sound = Gbk("agent=human|人,InstitutePlace|场所");
+  const std::string broken = Gbk("agent=human|人,,InstitutePlace|场所");
+  int32_t position = -7, length = -7;
+  EXPECT_EQ(VVerifyDEF(sound.data(), static_cast<int32_t>(sound.size()), &position, &length), 0);
+  EXPECT_EQ(position, -7);
+  EXPECT_EQ(VVerifyDEF(broken.data(), static_cast<int32_t>(broken.size()), &position, &length), 1);
+  EXPECT_EQ(position, 14);
+  EXPECT_EQ(length, 2);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/knowledge_base.h"
 #include "engine/messages.h"
 #include "files/index_image_format.h"
+#include "support/dictionary.h"
 #include "support/gbk.h"
 #include "support/name_table_file.h"
 #include "support/temp_dir.h"
@@ -209,6 +210,13 @@ size_t SectionAt(const std::string& image, int k) {
   return kImageHeaderBytes + static_cast<size_t>(Word(image, kWordFirstPosition - 1 + k));
 }
 
+// Bytes in use in the record area of a loaded engine.
+int32_t RecordBytes(const KnowledgeBase& kb) {
+  if (kb.RecordCount == 0) return 0;
+  const int32_t last = kb.RecordOffsets[static_cast<size_t>(kb.RecordCount)];
+  return last + kb.RecordArea[last];
+}
+
 TEST(IndexImage, WrittenImageReadsBackTheSameTables) {
   test::TempDir dir;
   Tables t = Tables::Small();
@@ -343,6 +351,51 @@ TEST(LoadData, LoadingAgainReplacesTheImage) {
   EXPECT_EQ(kb->SememeRoleStarts[kPairCount - 1], 0);
 }
 
+test::Entry Word(const std::string& wc, const std::string& we, const std::string& def) {
+  test::Entry e;
+  e.wc = wc;
+  e.we = we;
+  e.def = def;
+  return e;
+}
+
+TEST(LoadData, CommitSequenceKeepsTheOldImageAndRewritesItUnchanged) {
+  test::TempDir dir;
+  test::Dictionary()
+      .Add(Word("人", "person", "human|人"))
+      .Add(Word("工人", "worker", "{human|人,#occupation|职位}"))
+      .Add(Word("工人", "labourer", "human|人,(occupation|职位)"))
+      .ValuePairs({{"desired|良", "undesired|莠"}, {"undesired|莠", "desired|良"}})
+      .Tree(0, {{0, "entity|实体"}, {1, "human|人"}})
+      .Tree(6, {{0, "整体"}})
+      .Write();
+  const std::string file = test::ReadFile("Veltra.idx");
+  KnowledgeBase& kb = Engine();
+  ASSERT_EQ(VInitial(nullptr, VELTRA_LOAD_ALL), 3);
+  const int32_t record_bytes = RecordBytes(kb);
+
+  // What a commit does before it rebuilds: empty the engine, point it at the image it still
+  // holds, and read the names again.
+  uint8_t* image = kb.IndexImage;
+  kb.ReleaseWorkBuffers();
+  kb.Reset();
+  kb.AttachIndexImage();
+  ASSERT_TRUE(kb.LoadData(nullptr, 4));
+  EXPECT_EQ(kb.IndexImage, image);
+  EXPECT_EQ(kb.RecordCount, 3);
+  EXPECT_EQ(kb.ValuePairCount, 2);
+  kb.WriteIndexImage(record_bytes);
+  EXPECT_EQ(test::ReadFile("Veltra.idx"), file);
+
+  // Then it frees the old image and loads the new file, keeping the names it has.
+  delete[] kb.IndexImage;
+  kb.IndexImage = nullptr;
+  std::filesystem::remove("VeltraCDR.idx");
+  EXPECT_TRUE(kb.LoadData(nullptr, VELTRA_LOAD_IMAGE_ONLY));
+  EXPECT_EQ(kb.RecordCount, 3);
+  EXPECT_NE(kb.HitCounters, nullptr);
+}
+
 // Corruptions of a good file, each refused with one line naming Veltra.idx.
 struct Corruption {
   const char* what;
@@ -461,16 +514,16 @@ TEST(IndexImage, CorruptFilesAreRefusedWithOneLine) {
   }
 }
 
-TEST(IndexImage, RandomDamageIsRefusedOrLoadsNeverCrashes) {
+TEST(IndexImage, DamagedFilesAreRefusedOrLoadAndWriteBackTheSame) {
   test::TempDir dir;
   const std::string good = Tables::Small().Write();
   std::mt19937 random(20240601);
   auto kb = std::make_unique<KnowledgeBase>();
+  int accepted = 0;
   for (int round = 0; round < 300; ++round) {
     std::string bad = good;
-    const int hits = 1 + round % 4;
-    for (int i = 0; i < hits; ++i) {
-      // Mostly the header and the small sections, where damage matters most.
+    for (int i = 0; i <= round % 4; ++i) {
+      // Mostly the header and the record area, where damage matters most.
       const size_t at =
           round % 3 == 0
               ? random() % bad.size()
@@ -479,21 +532,20 @@ TEST(IndexImage, RandomDamageIsRefusedOrLoadsNeverCrashes) {
     }
     if (round % 10 == 0) bad.resize(random() % bad.size());
     test::WriteFile("Veltra.idx", bad);
-    bool loaded = false;
-    const std::string out = Capture([&] { loaded = kb->LoadData(nullptr, 0x11); });
+    const std::string out = Capture([&] { kb->LoadData(nullptr, VELTRA_LOAD_IMAGE_ONLY); });
     if (!kb->Loaded()) {
       EXPECT_EQ(out.rfind("\nVeltra.idx: ", 0), 0u) << out;
       EXPECT_EQ(out.find('\n', 1), std::string::npos) << out;
+      continue;
     }
-    (void)loaded;
+    // An accepted file is one the writer reproduces, but for the words it does not read.
+    ++accepted;
+    kb->WriteIndexImage(RecordBytes(*kb));
+    SetWord(&bad, kWordTreeCount, kTreeCount);
+    for (int w : {4, 5, 6, 7, 8, 9, 24, 25, 26, 27, 28, 29}) SetWord(&bad, w, 0);
+    EXPECT_TRUE(test::ReadFile("Veltra.idx") == bad) << "round " << round;
   }
-}
-
-// Bytes in use in the record area of a loaded engine.
-int32_t RecordBytes(const KnowledgeBase& kb) {
-  if (kb.RecordCount == 0) return 0;
-  const int32_t last = kb.RecordOffsets[static_cast<size_t>(kb.RecordCount)];
-  return last + kb.RecordArea[last];
+  EXPECT_GT(accepted, 0);
 }
 
 // Runs a write that must fail in a child process; the old file must survive it.

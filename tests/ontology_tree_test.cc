@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "support/dictionary.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
+#include "veltra.h"
 
 namespace veltra {
 namespace {
@@ -258,6 +260,35 @@ TEST_F(Drawing, AFileThatCannotBeOpenedEndsTheProcess) {
       },
       ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(test::ReadFile(out), "\nCan't open " + path + ".");
+}
+
+TEST(TreeExports, LocateWalkAndDrawALoadedTree) {
+  test::TempDir dir;
+  test::Dictionary dictionary;
+  dictionary.Add(
+      {.wc = "人", .gc = "", .ec = "", .we = "person", .ge = "", .ee = "", .def = "human|人"});
+  dictionary.Tree(0, {{0, "entity|实体"}, {1, "thing|万物"}, {1, "physical|物质"}});
+  dictionary.Tree(2, {{0, "event|事件"}, {1, "act|行动"}});
+  dictionary.Write();
+  ASSERT_EQ(VInitial(nullptr, 1), 1);
+
+  int32_t depth = -1, positions[VELTRA_TREE_POSITIONS];
+  ASSERT_EQ(VLocateNode(2, &depth, positions, Gbk("事件").c_str()), 1);
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(VNextTreeNodeDepth(), 1);
+  EXPECT_EQ(std::string(VGetNewNode()), Gbk("act|行动"));
+  EXPECT_EQ(VNextTreeNodeDepth(), 255);
+  ASSERT_EQ(VLocateNode(0, &depth, positions, "physical"), 1);
+  EXPECT_EQ(depth, 1);
+  EXPECT_EQ(positions[1], 1);
+
+  ASSERT_EQ(VExportTree(0), 1);
+  EXPECT_EQ(VExportTree(184), 1);
+  EXPECT_EQ(VExportTree(192), 1);
+  EXPECT_EQ(VExportTree(184), 0);
+  VSaveOntologyTree("tree.txt");
+  EXPECT_EQ(test::ReadFile("tree.txt"),
+            Gbk("- entity|实体\r\n  ├ thing|万物\r\n  └ physical|物质\r\n"));
 }
 
 }  // namespace

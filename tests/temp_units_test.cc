@@ -98,6 +98,16 @@ std::vector<Refusal> Refusals() {
   oversized += std::string(kMaxUnitLength + 1 - oversized.size(), ' ');
   std::string no_tag = UnitText(horse, 4);
   no_tag[2] = ':';
+  std::string wrong_tag = UnitText(horse, 4);
+  wrong_tag.replace(wrong_tag.find("W_E="), 4, "W_X=");
+  // The G_C and E_C lines swapped: the parser would take them by position.
+  std::string lines_swapped = UnitText(horse, 0);
+  const size_t gc = lines_swapped.find("G_C="), ec = lines_swapped.find("E_C="),
+               we = lines_swapped.find("W_E=");
+  lines_swapped = lines_swapped.substr(0, gc) + lines_swapped.substr(ec, we - ec) +
+                  lines_swapped.substr(gc, ec - gc) + lines_swapped.substr(we);
+  std::string lf_only = UnitText(horse, 0);
+  lf_only.erase(lf_only.find("\r\nDEF="), 1);
   return {
       {"OperationFive", UnitText(horse, 4), 5},
       {"OperationOne", UnitText(horse, 4), 1},
@@ -107,6 +117,9 @@ std::vector<Refusal> Refusals() {
       {"DeletePastTheLastRecord", UnitText(horse, 8), VELTRA_OP_DELETE},
       {"ShorterThanItsNoLine", "NO.=00", VELTRA_OP_APPEND},
       {"NoNoTag", no_tag, VELTRA_OP_MODIFY},
+      {"AnotherTagOnTheWELine", wrong_tag, VELTRA_OP_MODIFY},
+      {"LinesInAnotherOrder", lines_swapped, VELTRA_OP_APPEND},
+      {"LineEndedByLFAlone", lf_only, VELTRA_OP_APPEND},
       {"OnlyTheNoLine", "NO.=000004\r\n", VELTRA_OP_DELETE},
       {"RecordPast255Bytes", UnitText(long_record, 4), VELTRA_OP_MODIFY},
       {"AppendPast255Bytes", UnitText(long_record, 0), VELTRA_OP_APPEND},

@@ -101,7 +101,11 @@ TEST(WordKeys, LongWordKeepsItsFirst39BytesAndReportsEachByteFrom40On) {
 
 TEST(WordKeys, WordsPastTheListAreReportedAndDropped) {
   std::string text;
-  for (int i = 0; i < 40; ++i) text += "w" + std::to_string(i) + " ";
+  for (int i = 0; i < 40; ++i) {
+    text += 'w';
+    text += std::to_string(i);
+    text += ' ';
+  }
   std::string printed;
   auto words = Split(text, &printed);
   ASSERT_EQ(words.size(), 32u);

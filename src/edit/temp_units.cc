@@ -1,7 +1,8 @@
 // temp_units.cc: the store of staged text units awaiting a commit.
 //
-// A unit is staged only if the commit can apply it: it must parse into a packed record with
-// the current name tables, and a modify or delete must name an existing record. A refused
+// A unit is staged only if the commit can apply it: its eight lines must carry their tags,
+// it must parse into a packed record with the current name tables, and a modify or delete
+// must name an existing record. A refused
 // unit stages and marks nothing, so a later commit never meets a unit it cannot parse.
 #include <climits>
 #include <cstring>
@@ -37,6 +38,7 @@ bool KnowledgeBase::SaveTempUnit(const char* text, uint16_t length, uint32_t ope
   if (operation != kOpAppend && operation != kOpModify && operation != kOpDelete) return false;
   if (length < kOpWordOffset + kOpWordLength || length > kMaxUnitLength) return false;
   if (std::memcmp(text, kNoTag, kOpWordOffset) != 0) return false;
+  if (!HasTaggedLines(text, length)) return false;
   uint8_t record[kMaxRecordLength + 1];
   int32_t parsed_no = 0;
   if (ParseUnitChecked(Names(), text, length, record, &parsed_no) != UnitError::kNone) {

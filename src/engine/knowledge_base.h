@@ -18,6 +18,8 @@
 
 namespace veltra {
 
+struct DefItems;
+
 class KnowledgeBase {
  public:
   KnowledgeBase();
@@ -111,15 +113,39 @@ class KnowledgeBase {
 
   // ---- DEF search (search/def_search.cc) ----
   int32_t SearchDEF(const char* word, HitGroup* groups, int32_t mode);
+  // Appends to group, from place *running on, the current records whose DEF has header and
+  // the items; stops at kGroupIds ids. Sets the group's count to *running.
+  void MatchItems(HitGroup* group, uint8_t header, const DefItems& items, int* running);
+  // Keep the group's ids whose W_E (W_C, DEF extra text) equals that of record source.
+  void KeepSameEnglishWord(HitGroup* group, int32_t source);
+  void KeepSameChineseWord(HitGroup* group, int32_t source);
+  void KeepSameExtraText(HitGroup* group, int32_t source);
 
   // ---- Relative search (search/relative_search.cc) ----
   int32_t SearchRelative(const char* word, HitGroup* groups, int32_t mode);
+  // Head sememes of the hits' plain DEFs with the hit each came from (kMaxHeads at most).
+  int CollectHeads(const HitList& hits, uint16_t* heads, int32_t* sources);
+  // Fill groups[*group] with the head's candidates that the relation selects; on a match the
+  // group is ordered and *group advances.
+  void MatchMarkedHead(HitGroup* groups, uint16_t head, int* group, uint8_t mark, uint16_t key,
+                       bool english);
+  void MatchMarkedSecond(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
+                         uint16_t key, bool english);
+  void MatchKeySet(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
+                   const uint16_t* keys, int key_count, bool english);
 
   // ---- Ditto lookups and statistics (search/ditto_stats.cc) ----
   int32_t GetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids);
   int32_t GetUnDittoWord(int32_t id, int32_t language, int32_t* ids);
   int32_t SameRecordID(const uint8_t* unit);
   int32_t StatItemCount(uint16_t code);
+  // Consecutive ids from first on whose W_C equals text (marked records included).
+  int32_t SameWordRunLength(const char* text, int32_t first);
+  // Record id has the unit's DEF text, W_E, G_C and G_E.
+  bool UnitMatchesRecord(const uint8_t* unit, int32_t id);
+  // Longest W_E and longest DEF text among the current records.
+  int LongestEnglishWord();
+  int LongestDefText();
 
   // ---- Temporary unit store (edit/temp_units.cc) ----
   // Stages a unit (append 0, modify kNoModified, delete kNoDeleted). False, with nothing

@@ -130,18 +130,20 @@ bool KnowledgeBase::LoadData(const char* path, uint8_t mode) {
   if (want_image && IndexImage != nullptr) {
     // Loading again while loaded: start from an empty engine, as at the first load. The
     // name tables survive when this load does not read them again.
-    std::unique_ptr<SememeNameTable> sememes;
-    std::unique_ptr<RoleNameTable> roles;
+    struct Names {
+      SememeNameTable sememes;
+      RoleNameTable roles;
+    };
+    std::unique_ptr<Names> kept;
     if (!want_names) {
-      sememes.reset(reinterpret_cast<SememeNameTable*>(new char[sizeof SememeNames]));
-      roles.reset(reinterpret_cast<RoleNameTable*>(new char[sizeof RoleNames]));
-      std::memcpy(*sememes, SememeNames, sizeof SememeNames);
-      std::memcpy(*roles, RoleNames, sizeof RoleNames);
+      kept = std::make_unique<Names>();
+      std::memcpy(kept->sememes, SememeNames, sizeof SememeNames);
+      std::memcpy(kept->roles, RoleNames, sizeof RoleNames);
     }
     ReleaseAll(*this);
-    if (!want_names) {
-      std::memcpy(SememeNames, *sememes, sizeof SememeNames);
-      std::memcpy(RoleNames, *roles, sizeof RoleNames);
+    if (kept) {
+      std::memcpy(SememeNames, kept->sememes, sizeof SememeNames);
+      std::memcpy(RoleNames, kept->roles, sizeof RoleNames);
     }
   }
   if (want_image) {

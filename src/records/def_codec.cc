@@ -1,6 +1,7 @@
 // def_codec.cc: encoding DEF text into items and decoding it back.
 #include "records/def_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/le_bytes.h"
@@ -117,8 +118,7 @@ int EncodeDefItems(const NameTables& names, char* text, int length, DefItems* it
     // The closing character goes whatever it is; a lone "{" leaves an empty list.
     if (end > 1) --end;
     text[end] = 0;
-  } else if (const char* paren =
-                 static_cast<const char*>(std::memchr(text, '(', static_cast<size_t>(end)))) {
+  } else if (const char* paren = std::find(text, text + end, '('); paren != text + end) {
     form = kFormExtraText;
     int cut = static_cast<int>(paren - text) - 1;
     while (cut >= 0 && text[cut] != ',') --cut;

@@ -104,6 +104,21 @@ UnitError AppendEncodedDef(const NameTables& names, uint8_t* record, int* runnin
   return UnitError::kNone;
 }
 
+bool HasTaggedLines(const char* unit, size_t length) {
+  static constexpr const char* kTags[8] = {
+      "NO.=", "W_C=", "G_C=", "E_C=", "W_E=", "G_E=", "E_E=", "DEF="};
+  size_t pos = 0;
+  for (const char* tag : kTags) {
+    if (length - pos < 4 || std::memcmp(unit + pos, tag, 4) != 0) return false;
+    const void* cr = std::memchr(unit + pos, '\r', length - pos);
+    if (cr == nullptr) return false;
+    pos = static_cast<size_t>(static_cast<const char*>(cr) - unit) + 1;
+    if (pos >= length || unit[pos] != '\n') return false;
+    ++pos;
+  }
+  return true;
+}
+
 char* UnitField(char* buffer, const uint8_t* unit, const char* tag) {
   buffer[0] = 0;
   const size_t length = LoadLe16(unit);

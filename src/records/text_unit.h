@@ -26,6 +26,11 @@ enum class UnitError {
 UnitError ParseUnitChecked(const NameTables& names, const char* unit, size_t length,
                            uint8_t* record, int32_t* no);
 
+// True when the unit's eight lines carry their tags in order ("NO.=", "W_C=", ... "DEF="),
+// each ending with CR LF within length. The parser takes lines by position; the staging code
+// also insists on the tags, so that every reader by tag sees the fields the parser saw.
+bool HasTaggedLines(const char* unit, size_t length);
+
 // Writes the encoded DEF of text (length bytes) into record from *running_length on, stores
 // its start in byte 10 and advances *running_length.
 UnitError AppendEncodedDef(const NameTables& names, uint8_t* record, int* running_length,

@@ -1,12 +1,194 @@
 // ditto_stats.cc: ditto lookups, the same-record lookup and the statistics.
+//
+// They rely on the stored record order (W_C, then DEF text, then W_E): records with equal W_C,
+// and with equal W_C and DEF text, have consecutive ids. Every DEF comparison here is on the
+// decoded DEF text, never on encoded items.
+#include "search/ditto_stats.h"
+
+#include <cstring>
+#include <memory>
+
 #include "engine/knowledge_base.h"
+#include "records/text_unit.h"
+#include "search/def_match.h"
+#include "search/row_table.h"
 
 namespace veltra {
+namespace {
 
-// TODO(search)
-int32_t KnowledgeBase::GetUnDittoDEF(int32_t, const char*, int32_t*) { return 0; }
-int32_t KnowledgeBase::GetUnDittoWord(int32_t, int32_t, int32_t*) { return 0; }
-int32_t KnowledgeBase::SameRecordID(const uint8_t*) { return 0; }
-int32_t KnowledgeBase::StatItemCount(uint16_t) { return 0; }
+// Calls visit(offset) for every current record, walking the record area by the length bytes;
+// marked records, waiting for a commit, are left out of every count.
+template <typename Visit>
+void WalkCurrentRecords(const KnowledgeBase& kb, Visit&& visit) {
+  int32_t offset = 0;
+  for (int32_t i = 0; i < kb.RecordCount; ++i) {
+    const uint8_t* record = kb.RecordArea + offset;
+    if (LoadLe32(record + 1) >= 0) visit(offset);
+    if (record[0] == 0) break;  // a zero length would hold the walk on one record
+    offset += record[0];
+  }
+}
+
+// Distinct values of the field (or fields) compared with the record walked just before.
+int CountRunsInOrder(const KnowledgeBase& kb, bool with_def) {
+  char word[2][kFieldBufferSize], def[2][kDefTextSize];
+  int count = 0, cur = 0;
+  WalkCurrentRecords(kb, [&](int32_t offset) {
+    kb.RecordCursor.GetFieldAt(offset, Field::kWC, word[cur]);
+    if (with_def) kb.RecordCursor.GetFieldAt(offset, Field::kDEF, def[cur]);
+    const int prev = 1 - cur;
+    if (count == 0 || std::strcmp(word[cur], word[prev]) != 0 ||
+        (with_def && std::strcmp(def[cur], def[prev]) != 0)) {
+      ++count;
+    }
+    cur = prev;
+  });
+  return count;
+}
+
+// Distinct W_E values (with_def: distinct pairs of W_E and DEF text) through a sorted row
+// table: W_E at position 0, space-padded to the longest, then the DEF text.
+int CountSortedRows(KnowledgeBase& kb, bool with_def) {
+  int rows_needed = 0;
+  WalkCurrentRecords(kb, [&](int32_t) { ++rows_needed; });
+  if (rows_needed == 0) return 0;
+  const int w = kb.LongestEnglishWord();
+  const int width = with_def ? w + kb.LongestDefText() + 1 : w + 1;
+  RowTable table = MakeRowTable(width, rows_needed);
+  int i = 0;
+  char word[kFieldBufferSize];
+  WalkCurrentRecords(kb, [&](int32_t offset) {
+    char* row = table.rows[i++];
+    if (with_def) {
+      kb.RecordCursor.GetFieldAt(offset, Field::kWE, word);
+      // Without its NUL: the rest of the column stays padded with spaces.
+      PutRowText(row, 0, word, static_cast<int32_t>(std::strlen(word)));
+      kb.RecordCursor.GetFieldAt(offset, Field::kDEF, row + w);
+    } else {
+      kb.RecordCursor.GetFieldAt(offset, Field::kWE, row);
+    }
+  });
+  SortRows(table.rows, rows_needed);
+  const int count = CountDistinctRows(table.rows, rows_needed);
+  FreeRowTable(&table);
+  return count;
+}
+
+}  // namespace
+
+int CountDistinctRows(char* const* rows, int count) {
+  if (count <= 0) return 0;
+  int i = 1;
+  while (i < count && rows[i][0] == ' ') ++i;
+  int distinct = rows[0][0] != ' ' ? 1 : 0;
+  for (; i < count; ++i) {
+    if (std::strcmp(rows[i], rows[i - 1]) != 0) ++distinct;
+  }
+  return distinct;
+}
+
+int32_t KnowledgeBase::GetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids) {
+  const int s = FindSememe(sememe);
+  if (s < 0 || id < 1 || id > RecordCount) return 0;
+  char want[kDefTextSize], have[kDefTextSize];
+  RecordCursor.GetFieldAt(RecordOffsets[id], Field::kDEF, want);
+  int written = 0;
+  const PostingRun run = SememeRoleRun(SememeRoleStarts, static_cast<uint16_t>(s), 0);
+  for (int32_t p = run.begin; p < run.end; ++p) {
+    const int32_t c = SememeRolePostings[p];
+    if (!IsCurrentRecord(*this, c)) continue;
+    RecordCursor.GetFieldAt(RecordOffsets[c], Field::kDEF, have);
+    if (std::strcmp(want, have) == 0) ids[written++] = c;
+  }
+  return written;
+}
+
+int32_t KnowledgeBase::GetUnDittoWord(int32_t id, int32_t language, int32_t* ids) {
+  if (id < 1 || id > RecordCount) return 0;
+  char def[kDefTextSize], word[kFieldBufferSize];
+  const int32_t offset = RecordOffsets[id];
+  RecordCursor.GetFieldAt(offset, Field::kDEF, def);
+  auto same_word = std::make_unique<HitList>();
+  same_word->count = 0;
+  if (language == VELTRA_ENGLISH) {
+    FindEnglishExact(RecordCursor.GetFieldAt(offset, Field::kWE, word), same_word.get());
+  } else {
+    FindChineseExact(RecordCursor.GetFieldAt(offset, Field::kWC, word), same_word.get());
+  }
+  return SelectByDEF(same_word.get(), def, ids);
+}
+
+int32_t KnowledgeBase::SameWordRunLength(const char* text, int32_t first) {
+  char word[kFieldBufferSize];
+  for (int32_t i = first + 1; i <= RecordCount; ++i) {
+    if (std::strcmp(RecordCursor.GetFieldAt(RecordOffsets[i], Field::kWC, word), text) != 0) {
+      return i - first;
+    }
+  }
+  return RecordCount + 1 - first;
+}
+
+bool KnowledgeBase::UnitMatchesRecord(const uint8_t* unit, int32_t id) {
+  static constexpr struct {
+    const char* tag;
+    Field field;
+  } kCompared[] = {
+      {"DEF=", Field::kDEF}, {"W_E=", Field::kWE}, {"G_C=", Field::kGC}, {"G_E=", Field::kGE}};
+  char want[kFieldBufferSize], have[kDefTextSize];
+  for (const auto& c : kCompared) {
+    if (UnitField(want, unit, c.tag) == nullptr) return false;  // a unit without the line
+    RecordCursor.GetFieldAt(RecordOffsets[id], c.field, have);
+    if (std::strcmp(want, have) != 0) return false;
+  }
+  return true;
+}
+
+int32_t KnowledgeBase::SameRecordID(const uint8_t* unit) {
+  char word[kFieldBufferSize];
+  if (UnitField(word, unit, "W_C=") == nullptr) return 0;
+  const int32_t first = FirstRecordOfWord(word);
+  if (first < 1 || first > RecordCount) return 0;
+  const int32_t n = SameWordRunLength(word, first);
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t id = first + k;
+    if (RecordNo(id) >= 0 && UnitMatchesRecord(unit, id)) return id;
+  }
+  return 0;
+}
+
+int KnowledgeBase::LongestEnglishWord() {
+  char word[kFieldBufferSize];
+  int longest = 0;
+  WalkCurrentRecords(*this, [&](int32_t offset) {
+    const int n = static_cast<int>(std::strlen(RecordCursor.GetFieldAt(offset, Field::kWE, word)));
+    if (n > longest) longest = n;
+  });
+  return longest;
+}
+
+int KnowledgeBase::LongestDefText() {
+  char def[kDefTextSize];
+  int longest = 0;
+  WalkCurrentRecords(*this, [&](int32_t offset) {
+    const int n = static_cast<int>(std::strlen(RecordCursor.GetFieldAt(offset, Field::kDEF, def)));
+    if (n > longest) longest = n;
+  });
+  return longest;
+}
+
+int32_t KnowledgeBase::StatItemCount(uint16_t code) {
+  switch (code) {
+    case VELTRA_STAT_WC:
+      return CountRunsInOrder(*this, false);
+    case VELTRA_STAT_WE:
+      return CountSortedRows(*this, false);
+    case VELTRA_STAT_WC_DEF:
+      return CountRunsInOrder(*this, true);
+    case VELTRA_STAT_WE_DEF:
+      return CountSortedRows(*this, true);
+    default:
+      return 0;
+  }
+}
 
 }  // namespace veltra

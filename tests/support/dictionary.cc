@@ -107,6 +107,17 @@ std::vector<std::string> Dictionary::RoleNamesGbk() const {
   return ToGbk(roles);
 }
 
+Dictionary Dictionary::WithoutEntries() const {
+  Dictionary empty = *this;
+  // Keep every name the entries used, so both dictionaries share one name table.
+  std::set<std::string> sememes, roles;
+  for (const Entry& e : entries_) CollectNames(e.def, &sememes, &roles);
+  empty.sememes_.insert(empty.sememes_.end(), sememes.begin(), sememes.end());
+  empty.roles_.insert(empty.roles_.end(), roles.begin(), roles.end());
+  empty.entries_.clear();
+  return empty;
+}
+
 void Dictionary::WriteNames() const { WriteNameTable(SememeNamesGbk(), RoleNamesGbk()); }
 
 void Dictionary::Write() const {

@@ -48,6 +48,9 @@ class Dictionary {
   void Write() const;
   // Writes only VeltraCDR.idx.
   void WriteNames() const;
+  // The same dictionary with its names, trees and pairs but no records.
+  Dictionary WithoutEntries() const;
+  const std::vector<Entry>& entries() const { return entries_; }
 
   // The GBK sememe and role names the name table holds, besides fillers and key sememes.
   std::vector<std::string> SememeNamesGbk() const;

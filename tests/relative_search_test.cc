@@ -1,0 +1,191 @@
+// relative_search_test.cc: parts, attributes, materials, agents, tools, places and times.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/knowledge_base.h"
+#include "search/def_match.h"
+#include "support/dictionary.h"
+#include "support/gbk.h"
+#include "support/temp_dir.h"
+#include "veltra.h"
+
+namespace veltra {
+namespace {
+
+using test::Dictionary;
+using test::Gbk;
+using test::Utf8;
+using Words = std::vector<std::string>;
+
+test::Entry E(const std::string& wc, const std::string& we, const std::string& def) {
+  test::Entry e;
+  e.wc = wc;
+  e.we = we;
+  e.def = def;
+  return e;
+}
+
+std::string Item(int32_t id, uint8_t selector) {
+  char buffer[VELTRA_ITEM_BUFFER_SIZE];
+  const char* text = VGetItem(static_cast<uint32_t>(id), selector, buffer);
+  return text == nullptr ? "<null>" : Utf8(text);
+}
+
+Words GroupWords(const HitGroup& group, uint8_t selector = VELTRA_ITEM_WC) {
+  Words words;
+  for (int i = 0; i < group.count; ++i) words.push_back(Item(group.ids[i], selector));
+  return words;
+}
+
+int32_t IdOf(const std::string& wc, const std::string& def) {
+  for (int32_t id = 1; id <= Engine().GetRecordCount(); ++id) {
+    if (Item(id, VELTRA_ITEM_WC) == wc && Item(id, VELTRA_ITEM_DEF) == def) return id;
+  }
+  ADD_FAILURE() << "no record " << wc << " " << def;
+  return 0;
+}
+
+Dictionary RelationDictionary() {
+  Dictionary d;
+  d.Add(E("车", "car", "LandVehicle|车"))
+      .Add(E("车轮", "wheel", "part|部件,%LandVehicle|车"))
+      .Add(E("车窗", "window", "part|部件,%LandVehicle|车"))
+      .Add(E("车灯", "lamp", "part|部件,%LandVehicle|车"))
+      .Add(E("车门", "door", "part|部件,^%LandVehicle|车"))  // "^" with the mark: no part
+      .Add(E("车速", "speed", "attribute|属性,speed|速度,&LandVehicle|车"))
+      .Add(E("钢", "steel", "metal|金属"))
+      .Add(E("钢材", "steel products", "material|材料,?metal|金属"))
+      .Add(E("钢板", "steel plate", "material|材料,plate|板,?metal|金属"))  // third place
+      .Add(E("教", "teach", "teach|教"))
+      .Add(E("教师", "teacher", "human|人,*teach|教,education|教育"))
+      .Add(E("学校", "school", "organization|组织,*teach|教"))
+      .Add(E("教研室", "teaching section", "part|部件,%institution|机构,*teach|教"))
+      .Add(E("教务", "teaching affairs", "part|部件,institution|机构,*teach|教"))
+      .Add(E("教鞭", "pointer", "tool|用具,*teach|教"))
+      .Add(E("教室", "classroom", "room|房间,@teach|教"))
+      .Add(E("讲堂", "lecture hall", "InstitutePlace|场所,@teach|教"))
+      .Add(E("课时", "class hour", "time|时间,@teach|教"))
+      .Add(E("打", "hit", "beat|打"))
+      .Add(E("打", "hit", "beat|打,#sport|体育"))
+      .Add(E("打", "hit", "buy|买"))
+      .Add(E("打", "hit", "{beat|打}"))
+      .Add(E("打", "hit", "#beat|打"))
+      .Add(E("打", "hit", "agent=beat|打"))
+      .Add(E("球拍", "racket", "tool|用具,*beat|打"))
+      .Add(E("钱包", "wallet", "tool|用具,*buy|买"));
+  return d;
+}
+
+class RelativeSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RelationDictionary().Write();
+    ASSERT_GT(VInitial(nullptr, VELTRA_LOAD_ALL), 0);
+  }
+  int Search(const std::string& word, int32_t mode) {
+    return VSearchRelative(Gbk(word).c_str(), groups_.data(), mode);
+  }
+
+  test::TempDir dir_;
+  std::vector<HitGroup> groups_ = std::vector<HitGroup>(40);
+};
+
+TEST_F(RelativeSearchTest, EachRelationSelectsItsKeyAndMark) {
+  const struct {
+    const char* word;
+    int32_t mode;
+    Words group;
+  } cases[] = {
+      {"车", VELTRA_REL_PARTS, {"车窗", "车灯", "车轮"}},
+      {"车", VELTRA_REL_ATTRIBUTES, {"车速"}},
+      {"钢", VELTRA_REL_MATERIALS, {"钢材"}},
+      {"教", VELTRA_REL_AGENTS, {"教师", "教研室", "学校"}},
+      {"教", VELTRA_REL_TOOLS, {"教鞭"}},
+      {"教", VELTRA_REL_PLACES, {"讲堂", "教室"}},
+      {"教", VELTRA_REL_TIMES, {"课时"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.word << " " << std::hex << c.mode);
+    ASSERT_EQ(Search(c.word, c.mode), 1);
+    EXPECT_EQ(Item(groups_[0].source, VELTRA_ITEM_WC), c.word);
+    EXPECT_EQ(GroupWords(groups_[0]), c.group);
+  }
+}
+
+TEST_F(RelativeSearchTest, AHeadWithoutMatchesGivesNoGroup) {
+  EXPECT_EQ(Search("钢", VELTRA_REL_PARTS), 0);
+  EXPECT_EQ(Search("车", VELTRA_REL_TIMES), 0);
+  EXPECT_EQ(Search("马", VELTRA_REL_PARTS), 0);
+}
+
+TEST_F(RelativeSearchTest, EnglishWordOrdersGroupsByEnglishWord) {
+  ASSERT_EQ(Search("car", VELTRA_REL_PARTS | VELTRA_ENGLISH), 1);
+  EXPECT_EQ(GroupWords(groups_[0], VELTRA_ITEM_WE), (Words{"lamp", "wheel", "window"}));
+}
+
+TEST_F(RelativeSearchTest, ModesWithoutARelationGiveNothing) {
+  for (int32_t mode : {VELTRA_REL_NONE, 0x3009, 0x3000, 0x2001, VELTRA_REL_NONE | VELTRA_ENGLISH}) {
+    EXPECT_EQ(Search("车", mode), 0) << std::hex << mode;
+  }
+}
+
+TEST_F(RelativeSearchTest, RepeatedHeadsOfOneWordGiveOneGroup) {
+  // The plain hits of 打 run beat, beat, buy; the forms with a symbol, a role or braces give
+  // no head. Two heads, two groups, each from the first hit of its head.
+  ASSERT_EQ(Search("打", VELTRA_REL_TOOLS), 2);
+  EXPECT_EQ(groups_[0].source, IdOf("打", "beat|打"));
+  EXPECT_EQ(GroupWords(groups_[0]), Words{"球拍"});
+  EXPECT_EQ(groups_[1].source, IdOf("打", "buy|买"));
+  EXPECT_EQ(GroupWords(groups_[1]), Words{"钱包"});
+}
+
+TEST_F(RelativeSearchTest, MarkedRecordsNeverReachAGroup) {
+  KnowledgeBase& kb = Engine();
+  const int32_t wheel = IdOf("车轮", "part|部件,%LandVehicle|车");
+  StoreLe32(kb.RecordArea + kb.RecordOffsets[wheel] + 1, kNoDeleted);
+  ASSERT_EQ(Search("车", VELTRA_REL_PARTS), 1);
+  EXPECT_EQ(GroupWords(groups_[0]), (Words{"车窗", "车灯"}));
+}
+
+TEST_F(RelativeSearchTest, HeadsComeFromPlainFirstItemsAndRepeatOnlyAfterAnother) {
+  const int32_t a1 = IdOf("打", "beat|打"), a2 = IdOf("打", "beat|打,#sport|体育"),
+                b = IdOf("打", "buy|买"), braces = IdOf("打", "{beat|打}"),
+                symbol = IdOf("打", "#beat|打"), role = IdOf("打", "agent=beat|打");
+  KnowledgeBase& kb = Engine();
+  const uint16_t beat = static_cast<uint16_t>(kb.FindSememe(Gbk("beat|打").c_str()));
+  const uint16_t buy = static_cast<uint16_t>(kb.FindSememe(Gbk("buy|买").c_str()));
+  const struct {
+    std::vector<int32_t> hits;
+    std::vector<uint16_t> heads;
+    std::vector<int32_t> sources;
+  } cases[] = {
+      {{a1, b, a2}, {beat, buy, beat}, {a1, b, a2}},
+      {{a1, a2, b}, {beat, buy}, {a1, b}},
+      {{braces, symbol, role}, {}, {}},
+      {{a1, braces, a2}, {beat}, {a1}},
+  };
+  auto hits = std::make_unique<HitList>();
+  for (const auto& c : cases) {
+    hits->count = static_cast<int32_t>(c.hits.size());
+    std::copy(c.hits.begin(), c.hits.end(), hits->ids);
+    uint16_t heads[kMaxHeads];
+    int32_t sources[kMaxHeads];
+    const int n = kb.CollectHeads(*hits, heads, sources);
+    EXPECT_EQ(std::vector<uint16_t>(heads, heads + n), c.heads);
+    EXPECT_EQ(std::vector<int32_t>(sources, sources + n), c.sources);
+  }
+  // Heads beyond the 31st are left out.
+  hits->count = 40;
+  for (int i = 0; i < 40; ++i) hits->ids[i] = i % 2 == 0 ? a1 : b;
+  uint16_t heads[kMaxHeads];
+  int32_t sources[kMaxHeads];
+  EXPECT_EQ(kb.CollectHeads(*hits, heads, sources), kMaxHeads);
+  EXPECT_EQ(heads[30], beat);
+}
+
+}  // namespace
+}  // namespace veltra
