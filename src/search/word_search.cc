@@ -285,6 +285,12 @@ int32_t KnowledgeBase::FindEnglishExact(const char* text, HitList* hits) {
   return hits->count;
 }
 
+int32_t KnowledgeBase::SearchExactWord(const char* word, bool english, HitList* hits) {
+  hits->count = 0;
+  return english ? SearchEnglish(word, hits, VELTRA_MODE_ENGLISH_EXACT)
+                 : SearchChinese(word, hits, VELTRA_MODE_CHINESE_EXACT);
+}
+
 int32_t KnowledgeBase::FirstRecordOfWord(const char* word) {
   auto hits = std::make_unique<HitList>();
   return SearchWord(word, hits.get(), VELTRA_MODE_CHINESE_EXACT) > 0 ? hits->ids[0] : 0;
