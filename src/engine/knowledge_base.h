@@ -90,6 +90,9 @@ class KnowledgeBase {
   int32_t FindChineseExact(const char* text, HitList* hits);
   int32_t FindEnglishExact(const char* text, HitList* hits);
   int32_t FirstRecordOfWord(const char* word);
+  // The ordered exact search the DEF and relative searches start from: W_E equal to word when
+  // english, else W_C; one hit per distinct word and DEF text.
+  int32_t SearchExactWord(const char* word, bool english, HitList* hits);
   // The stages of a word search. The candidates are the records holding every character (word
   // key) of the query and, for a longer query, the query itself, ascending; 0 when the search
   // gives up at its limit. Both set hits->record_area.

@@ -219,12 +219,7 @@ void KnowledgeBase::KeepSameExtraText(HitGroup* group, int32_t source) {
 int32_t KnowledgeBase::SearchDEF(const char* word, HitGroup* groups, int32_t mode) {
   const bool english = (mode & VELTRA_ENGLISH) != 0;
   auto hits = std::make_unique<HitList>();
-  hits->count = 0;
-  if (english) {
-    SearchEnglish(word, hits.get(), VELTRA_MODE_ENGLISH_EXACT);
-  } else {
-    SearchChinese(word, hits.get(), VELTRA_MODE_CHINESE_EXACT);
-  }
+  SearchExactWord(word, english, hits.get());
   switch (mode & kModeProperMask) {
     case VELTRA_DEF_SAME:
       return SameDefinition(*this, *hits, groups, english);

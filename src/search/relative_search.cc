@@ -127,12 +127,7 @@ void KnowledgeBase::MatchKeySet(HitGroup* groups, uint16_t head, int* group, uin
 int32_t KnowledgeBase::SearchRelative(const char* word, HitGroup* groups, int32_t mode) {
   const bool english = (mode & VELTRA_ENGLISH) != 0;
   auto hits = std::make_unique<HitList>();
-  hits->count = 0;
-  if (english) {
-    SearchEnglish(word, hits.get(), VELTRA_MODE_ENGLISH_EXACT);
-  } else {
-    SearchChinese(word, hits.get(), VELTRA_MODE_CHINESE_EXACT);
-  }
+  SearchExactWord(word, english, hits.get());
   uint16_t heads[kMaxHeads];
   int32_t sources[kMaxHeads];
   const int head_count = CollectHeads(*hits, heads, sources);

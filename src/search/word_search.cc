@@ -46,7 +46,8 @@ bool IsEnglishMatchMode(int32_t mode) {
 }
 
 // Reads query character by character into codes; false when it has more than
-// kMaxQueryChars characters or ends in a lead byte without its second byte.
+// kMaxQueryChars characters or ends in a lead byte without its second byte (queries beyond
+// what the 8-bit counts and the two-byte reading allow find nothing).
 bool QueryChars(const char* query, uint16_t* codes, int* count) {
   const auto* p = reinterpret_cast<const uint8_t*>(query);
   int c = 0;
@@ -111,8 +112,8 @@ void Intersect(Run* runs, int n, int32_t last, Visit visit) {
   }
 }
 
-// Candidates from records whose field contains query, taken in id order from among ids,
-// which visit_ids feeds to the given callback. Returns the count, or 0 once the limit is hit.
+// The ids that feed hands to its callback, ascending, whose field contains query, written to
+// candidates. Returns their count, or 0 when the kMaxHits-th is found: the search gives up.
 template <typename Feed>
 int32_t ConfirmCandidates(const KnowledgeBase& kb, Field field, const char* query,
                           int32_t* candidates, Feed feed) {
@@ -282,6 +283,12 @@ int32_t KnowledgeBase::FindEnglishExact(const char* text, HitList* hits) {
   const int32_t n = EnglishCandidates(text, hits, hits->ids);
   FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_ENGLISH_EXACT);
   return hits->count;
+}
+
+int32_t KnowledgeBase::SearchExactWord(const char* word, bool english, HitList* hits) {
+  hits->count = 0;
+  return english ? SearchEnglish(word, hits, VELTRA_MODE_ENGLISH_EXACT)
+                 : SearchChinese(word, hits, VELTRA_MODE_CHINESE_EXACT);
 }
 
 int32_t KnowledgeBase::FirstRecordOfWord(const char* word) {
