@@ -10,6 +10,7 @@
 #include "search/def_match.h"
 #include "support/dictionary.h"
 #include "support/gbk.h"
+#include "support/lookups.h"
 #include "support/temp_dir.h"
 #include "veltra.h"
 
@@ -18,38 +19,11 @@ namespace {
 
 using test::Dictionary;
 using test::Gbk;
+using test::GroupWords;
+using test::IdOf;
+using test::ItemText;
 using test::Utf8;
-
-// The field (a VGetItem selector) of record id, in UTF-8.
-std::string Item(int32_t id, uint8_t selector) {
-  char buffer[VELTRA_ITEM_BUFFER_SIZE];
-  const char* text = VGetItem(static_cast<uint32_t>(id), selector, buffer);
-  return text == nullptr ? "<null>" : Utf8(text);
-}
-
-// The W_C (or W_E) of a group's ids, in group order.
-std::vector<std::string> Words(const HitGroup& group, uint8_t selector = VELTRA_ITEM_WC) {
-  std::vector<std::string> words;
-  for (int i = 0; i < group.count; ++i) words.push_back(Item(group.ids[i], selector));
-  return words;
-}
-
-// The id of the record with this W_C and DEF text.
-int32_t IdOf(const std::string& wc, const std::string& def) {
-  for (int32_t id = 1; id <= Engine().GetRecordCount(); ++id) {
-    if (Item(id, VELTRA_ITEM_WC) == wc && Item(id, VELTRA_ITEM_DEF) == def) return id;
-  }
-  ADD_FAILURE() << "no record " << wc << " " << def;
-  return 0;
-}
-
-test::Entry E(const std::string& wc, const std::string& we, const std::string& def) {
-  test::Entry e;
-  e.wc = wc;
-  e.we = we;
-  e.def = def;
-  return e;
-}
+using test::WordEntry;
 
 void MarkDeleted(int32_t id) {
   KnowledgeBase& kb = Engine();
@@ -72,19 +46,19 @@ class DefSearchTest : public ::testing::Test {
 
 Dictionary SameDefinitionDictionary() {
   Dictionary d;
-  d.Add(E("人", "person", "human|人"))
-      .Add(E("人类", "person", "human|人"))
-      .Add(E("人士", "personage", "human|人"))  // another English word
-      .Add(E("男人", "person", "human|人,male|男"))
-      .Add(E("好人", "person", "{human|人}"))
-      .Add(E("人们", "person", "#human|人"))
-      .Add(E("工人", "worker", "human|人,#occupation|职位"))
-      .Add(E("雇员", "worker", "human|人,#occupation|职位"))
-      .Add(E("职工", "worker", "#occupation|职位,human|人"))
-      .Add(E("车", "vehicle", "LandVehicle|车,tool|用具"))
-      .Add(E("车辆", "vehicle", "tool|用具,LandVehicle|车"))
-      .Add(E("人人", "everyone", "human|人,human|人"))
-      .Add(E("大家", "everyone", "human|人,human|人"));
+  d.Add(WordEntry("人", "person", "human|人"))
+      .Add(WordEntry("人类", "person", "human|人"))
+      .Add(WordEntry("人士", "personage", "human|人"))  // another English word
+      .Add(WordEntry("男人", "person", "human|人,male|男"))
+      .Add(WordEntry("好人", "person", "{human|人}"))
+      .Add(WordEntry("人们", "person", "#human|人"))
+      .Add(WordEntry("工人", "worker", "human|人,#occupation|职位"))
+      .Add(WordEntry("雇员", "worker", "human|人,#occupation|职位"))
+      .Add(WordEntry("职工", "worker", "#occupation|职位,human|人"))
+      .Add(WordEntry("车", "vehicle", "LandVehicle|车,tool|用具"))
+      .Add(WordEntry("车辆", "vehicle", "tool|用具,LandVehicle|车"))
+      .Add(WordEntry("人人", "everyone", "human|人,human|人"))
+      .Add(WordEntry("大家", "everyone", "human|人,human|人"));
   return d;
 }
 
@@ -109,8 +83,8 @@ TEST_F(DefSearchTest, SameDefinitionMatchesHeaderItemsAndSymbols) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     ASSERT_EQ(Search(c.word, VELTRA_DEF_SAME), 1);
-    EXPECT_EQ(Item(groups_[0].source, VELTRA_ITEM_WC), c.word);
-    EXPECT_EQ(Words(groups_[0]), c.group);
+    EXPECT_EQ(ItemText(groups_[0].source, VELTRA_ITEM_WC), c.word);
+    EXPECT_EQ(GroupWords(groups_[0]), c.group);
   }
 }
 
@@ -118,29 +92,29 @@ TEST_F(DefSearchTest, SameDefinitionForAnEnglishWordKeepsTheSameChineseWord) {
   Load(SameDefinitionDictionary());
   // Hits of "person": four DEF texts, in DEF text order; 人 and 人类 collapse into 人.
   ASSERT_EQ(Search("person", VELTRA_DEF_SAME | VELTRA_ENGLISH), 4);
-  EXPECT_EQ(Item(groups_[0].source, VELTRA_ITEM_DEF), "#human|人");
-  EXPECT_EQ(Item(groups_[1].source, VELTRA_ITEM_DEF), "human|人");
-  EXPECT_EQ(Words(groups_[1]), std::vector<std::string>{"人"});
-  EXPECT_EQ(Words(groups_[1], VELTRA_ITEM_WE), std::vector<std::string>{"person"});
-  EXPECT_EQ(Item(groups_[2].source, VELTRA_ITEM_DEF), "human|人,male|男");
-  EXPECT_EQ(Words(groups_[2]), std::vector<std::string>{"男人"});
-  EXPECT_EQ(Item(groups_[3].source, VELTRA_ITEM_DEF), "{human|人}");
+  EXPECT_EQ(ItemText(groups_[0].source, VELTRA_ITEM_DEF), "#human|人");
+  EXPECT_EQ(ItemText(groups_[1].source, VELTRA_ITEM_DEF), "human|人");
+  EXPECT_EQ(GroupWords(groups_[1]), std::vector<std::string>{"人"});
+  EXPECT_EQ(GroupWords(groups_[1], VELTRA_ITEM_WE), std::vector<std::string>{"person"});
+  EXPECT_EQ(ItemText(groups_[2].source, VELTRA_ITEM_DEF), "human|人,male|男");
+  EXPECT_EQ(GroupWords(groups_[2]), std::vector<std::string>{"男人"});
+  EXPECT_EQ(ItemText(groups_[3].source, VELTRA_ITEM_DEF), "{human|人}");
 }
 
 TEST_F(DefSearchTest, SameDefinitionWithExtraTextKeepsTheHitsOwnWord) {
   Dictionary d;
-  d.Add(E("书", "book", "readings|读物,(甲)"))
-      .Add(E("书", "book", "readings|读物,(乙)"))
-      .Add(E("书本", "book", "readings|读物,(甲)"))
-      .Add(E("书籍", "book", "readings|读物"));
+  d.Add(WordEntry("书", "book", "readings|读物,(甲)"))
+      .Add(WordEntry("书", "book", "readings|读物,(乙)"))
+      .Add(WordEntry("书本", "book", "readings|读物,(甲)"))
+      .Add(WordEntry("书籍", "book", "readings|读物"));
   Load(d);
   ASSERT_EQ(Search("书", VELTRA_DEF_SAME), 2);
-  EXPECT_EQ(Item(groups_[0].source, VELTRA_ITEM_DEF), "readings|读物,(甲)");
-  EXPECT_EQ(Words(groups_[0]), (std::vector<std::string>{"书", "书本"}));
-  EXPECT_EQ(Item(groups_[0].ids[0], VELTRA_ITEM_DEF), "readings|读物,(甲)");
+  EXPECT_EQ(ItemText(groups_[0].source, VELTRA_ITEM_DEF), "readings|读物,(甲)");
+  EXPECT_EQ(GroupWords(groups_[0]), (std::vector<std::string>{"书", "书本"}));
+  EXPECT_EQ(ItemText(groups_[0].ids[0], VELTRA_ITEM_DEF), "readings|读物,(甲)");
   // The 书 with the other extra text is dropped before the group is collapsed by word, so the
   // hit's own record stands for 书.
-  EXPECT_EQ(Item(groups_[1].source, VELTRA_ITEM_DEF), "readings|读物,(乙)");
+  EXPECT_EQ(ItemText(groups_[1].source, VELTRA_ITEM_DEF), "readings|读物,(乙)");
   ASSERT_EQ(groups_[1].count, 1);
   EXPECT_EQ(groups_[1].ids[0], groups_[1].source);
 }
@@ -162,36 +136,36 @@ TEST_F(DefSearchTest, MarkedRecordsNeverReachAGroup) {
                 vehicle = IdOf("车辆", "tool|用具,LandVehicle|车");
   MarkDeleted(person);
   ASSERT_EQ(Search("人", VELTRA_DEF_SAME), 1);
-  EXPECT_EQ(Words(groups_[0]), std::vector<std::string>{"人"});
+  EXPECT_EQ(GroupWords(groups_[0]), std::vector<std::string>{"人"});
   MarkDeleted(vehicle);
   ASSERT_EQ(Search("车", VELTRA_DEF_SAME), 1);
-  EXPECT_EQ(Words(groups_[0]), std::vector<std::string>{"车"});
+  EXPECT_EQ(GroupWords(groups_[0]), std::vector<std::string>{"车"});
 }
 
 TEST_F(DefSearchTest, AGroupHoldsAtMost255Records) {
   Dictionary d;
   for (int i = 0; i < 300; ++i) {
-    d.Add(E("人" + std::to_string(1000 + i), "person", "human|人"));
+    d.Add(WordEntry("人" + std::to_string(1000 + i), "person", "human|人"));
   }
   Load(d);
   ASSERT_EQ(Search("人1000", VELTRA_DEF_SAME), 1);
   ASSERT_EQ(groups_[0].count, VELTRA_GROUP_IDS);
-  EXPECT_EQ(Item(groups_[0].ids[0], VELTRA_ITEM_WC), "人1000");
-  EXPECT_EQ(Item(groups_[0].ids[254], VELTRA_ITEM_WC), "人1254");
+  EXPECT_EQ(ItemText(groups_[0].ids[0], VELTRA_ITEM_WC), "人1000");
+  EXPECT_EQ(ItemText(groups_[0].ids[254], VELTRA_ITEM_WC), "人1254");
 }
 
 Dictionary ColourDictionary() {
   Dictionary d;
-  d.Add(E("红", "red", "aValue|属性值,color|颜色,red|红,desired|良"))
-      .Add(E("红", "red", "Flag|旗,red|红"))  // no attribute value: no group
-      .Add(E("绿", "green", "aValue|属性值,color|颜色,green|绿,undesired|莠"))
-      .Add(E("绿色", "green", "aValue|属性值,color|颜色,green|绿"))
-      .Add(E("碧绿", "emerald", "aValue|属性值,color|颜色,green|绿,desired|良"))
-      .Add(E("蓝", "blue", "aValue|属性值,color|颜色,blue|蓝"))
-      .Add(E("深蓝", "navy", "aValue|属性值,color|颜色,blue|蓝,undesired|莠"))
-      .Add(E("高", "high", "aValue|属性值,height|高度,high|高"))
-      .Add(E("低", "low", "aValue|属性值,height|高度,low|低"))
-      .Add(E("矮", "short", "aValue|属性值,height|高度,low|低,undesired|莠"))
+  d.Add(WordEntry("红", "red", "aValue|属性值,color|颜色,red|红,desired|良"))
+      .Add(WordEntry("红", "red", "Flag|旗,red|红"))  // no attribute value: no group
+      .Add(WordEntry("绿", "green", "aValue|属性值,color|颜色,green|绿,undesired|莠"))
+      .Add(WordEntry("绿色", "green", "aValue|属性值,color|颜色,green|绿"))
+      .Add(WordEntry("碧绿", "emerald", "aValue|属性值,color|颜色,green|绿,desired|良"))
+      .Add(WordEntry("蓝", "blue", "aValue|属性值,color|颜色,blue|蓝"))
+      .Add(WordEntry("深蓝", "navy", "aValue|属性值,color|颜色,blue|蓝,undesired|莠"))
+      .Add(WordEntry("高", "high", "aValue|属性值,height|高度,high|高"))
+      .Add(WordEntry("低", "low", "aValue|属性值,height|高度,low|低"))
+      .Add(WordEntry("矮", "short", "aValue|属性值,height|高度,low|低,undesired|莠"))
       .ValuePairs({{"red|红", "green|绿"}, {"red|红", "blue|蓝"}, {"high|高", "low|低"}});
   return d;
 }
@@ -203,30 +177,30 @@ TEST_F(DefSearchTest, OppositeValueSwapsThePolarityForTheFirstCounterpartOnly) {
   ASSERT_EQ(Search("红", VELTRA_DEF_OPPOSITE_VALUE), 2);
   // (aValue, color, green, undesired), then (aValue, color, green).
   EXPECT_EQ(groups_[0].source, hit);
-  EXPECT_EQ(Words(groups_[0]), (std::vector<std::string>{"绿", "绿色"}));
+  EXPECT_EQ(GroupWords(groups_[0]), (std::vector<std::string>{"绿", "绿色"}));
   // The second counterpart keeps the shortened header: (aValue, color, blue) only.
   EXPECT_EQ(groups_[1].source, hit);
-  EXPECT_EQ(Words(groups_[1]), std::vector<std::string>{"蓝"});
+  EXPECT_EQ(GroupWords(groups_[1]), std::vector<std::string>{"蓝"});
 }
 
 TEST_F(DefSearchTest, OppositeValueOfThreeItemsMatchesAllThree) {
   Load(ColourDictionary());
   ASSERT_EQ(Search("高", VELTRA_DEF_OPPOSITE_VALUE), 1);
-  EXPECT_EQ(Words(groups_[0]), std::vector<std::string>{"低"});
+  EXPECT_EQ(GroupWords(groups_[0]), std::vector<std::string>{"低"});
   ASSERT_EQ(Search("high", VELTRA_DEF_OPPOSITE_VALUE | VELTRA_ENGLISH), 1);
-  EXPECT_EQ(Words(groups_[0], VELTRA_ITEM_WE), std::vector<std::string>{"low"});
+  EXPECT_EQ(GroupWords(groups_[0], VELTRA_ITEM_WE), std::vector<std::string>{"low"});
   // No counterpart for low: no group.
   EXPECT_EQ(Search("低", VELTRA_DEF_OPPOSITE_VALUE), 0);
 }
 
 TEST_F(DefSearchTest, CounterpartHeadsGiveOneGroupPerEntryFromTheFirst) {
   Dictionary d;
-  d.Add(E("买", "buy", "buy|买,commercial|商"))
-      .Add(E("卖", "sell", "sell|卖,commercial|商"))
-      .Add(E("卖出", "sell", "sell|卖,commercial|商"))
-      .Add(E("出售", "vend", "vend|售,commercial|商"))
-      .Add(E("拍卖", "auction", "auction|拍卖,commercial|商"))
-      .Add(E("卖弄", "show off", "sell|卖"))
+  d.Add(WordEntry("买", "buy", "buy|买,commercial|商"))
+      .Add(WordEntry("卖", "sell", "sell|卖,commercial|商"))
+      .Add(WordEntry("卖出", "sell", "sell|卖,commercial|商"))
+      .Add(WordEntry("出售", "vend", "vend|售,commercial|商"))
+      .Add(WordEntry("拍卖", "auction", "auction|拍卖,commercial|商"))
+      .Add(WordEntry("卖弄", "show off", "sell|卖"))
       // Three counterparts of one key, so a halving search can land on any of them.
       .HeadPairs({{"buy|买", "sell|卖"},
                   {"buy|买", "vend|售"},
@@ -234,10 +208,10 @@ TEST_F(DefSearchTest, CounterpartHeadsGiveOneGroupPerEntryFromTheFirst) {
                   {"buy|买", "auction|拍卖"}});
   Load(d);
   ASSERT_EQ(Search("买", VELTRA_DEF_COUNTERPART_HEAD), 4);
-  EXPECT_EQ(Words(groups_[0]), (std::vector<std::string>{"卖", "卖出"}));
-  EXPECT_EQ(Words(groups_[1]), std::vector<std::string>{"出售"});
+  EXPECT_EQ(GroupWords(groups_[0]), (std::vector<std::string>{"卖", "卖出"}));
+  EXPECT_EQ(GroupWords(groups_[1]), std::vector<std::string>{"出售"});
   EXPECT_EQ(groups_[2].count, 0);  // no record for rent: the group still counts
-  EXPECT_EQ(Words(groups_[3]), std::vector<std::string>{"拍卖"});
+  EXPECT_EQ(GroupWords(groups_[3]), std::vector<std::string>{"拍卖"});
   for (int g = 0; g < 4; ++g) EXPECT_EQ(groups_[g].source, IdOf("买", "buy|买,commercial|商"));
   EXPECT_EQ(Search("卖", VELTRA_DEF_COUNTERPART_HEAD), 0);  // sell is no key
 }

@@ -9,6 +9,7 @@
 #include "engine/knowledge_base.h"
 #include "support/dictionary.h"
 #include "support/gbk.h"
+#include "support/lookups.h"
 #include "support/temp_dir.h"
 #include "veltra.h"
 
@@ -18,17 +19,8 @@ namespace {
 using test::Dictionary;
 using test::Entry;
 using test::Gbk;
+using test::WordEntry;
 using Ids = std::vector<int32_t>;
-
-Entry E(const std::string& wc, const std::string& we, const std::string& def,
-        const std::string& gc = "") {
-  Entry e;
-  e.wc = wc;
-  e.gc = gc;
-  e.we = we;
-  e.def = def;
-  return e;
-}
 
 // The id of the record that renders exactly as the entry.
 int32_t IdOf(const Entry& e) {
@@ -55,16 +47,16 @@ void Load(const Dictionary& d) {
 
 // Records in stored order: 爱, 大家, 雇主, the run of 人 (three), 人类, 人人, the run of 做
 // (two, ending with the last record).
-const Entry kLove = E("爱", "love", "love|爱");
-const Entry kEveryone = E("大家", "everyone", "human|人,human|人");
-const Entry kEmployer = E("雇主", "employer", "employ|雇用,agent=human|人");
-const Entry kPerson = E("人", "person", "human|人", "N");
-const Entry kPersonNamed = E("人", "person", "human|人", "名");
-const Entry kMan = E("人", "man", "human|人,male|男", "N");
-const Entry kMankind = E("人类", "person", "human|人");
-const Entry kAll = E("人人", "everyone", "human|人,human|人");
-const Entry kDo = E("做", "do", "do|做", "V");
-const Entry kMake = E("做", "make", "make|制造", "V");
+const Entry kLove = WordEntry("爱", "love", "love|爱");
+const Entry kEveryone = WordEntry("大家", "everyone", "human|人,human|人");
+const Entry kEmployer = WordEntry("雇主", "employer", "employ|雇用,agent=human|人");
+const Entry kPerson = WordEntry("人", "person", "human|人", "N");
+const Entry kPersonNamed = WordEntry("人", "person", "human|人", "名");
+const Entry kMan = WordEntry("人", "man", "human|人,male|男", "N");
+const Entry kMankind = WordEntry("人类", "person", "human|人");
+const Entry kAll = WordEntry("人人", "everyone", "human|人,human|人");
+const Entry kDo = WordEntry("做", "do", "do|做", "V");
+const Entry kMake = WordEntry("做", "make", "make|制造", "V");
 
 Dictionary WordsDictionary() {
   Dictionary d;
@@ -161,10 +153,10 @@ TEST_F(DittoTest, SameRecordIdFindsTheRecordAnywhereInItsWordsRun) {
       {Stored(kMake), last},  // last of a run that ends the dictionary
       // E_C, E_E and NO. are not compared.
       {Stored(examples, 123456), IdOf(kPersonNamed)},
-      {Stored(E("人", "person", "human|人", "V")), 0},
-      {Stored(E("人", "people", "human|人", "N")), 0},
-      {Stored(E("人", "person", "human|人,male|男", "N")), 0},
-      {Stored(E("马", "horse", "human|人")), 0},
+      {Stored(WordEntry("人", "person", "human|人", "V")), 0},
+      {Stored(WordEntry("人", "people", "human|人", "N")), 0},
+      {Stored(WordEntry("人", "person", "human|人,male|男", "N")), 0},
+      {Stored(WordEntry("马", "horse", "human|人")), 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(test::Utf8(c.unit.substr(2)));
@@ -213,8 +205,8 @@ TEST(StatItemCount, CountsDistinctWordsAndPairs) {
 TEST(StatItemCount, EnglishWordsThroughSortedRows) {
   test::TempDir dir;
   Dictionary d;
-  d.Add(E("甲", "a", "human|人")).Add(E("乙", "", "human|人"));
-  d.Add(E("丙", "a", "human|人")).Add(E("丁", "b", "human|人"));
+  d.Add(WordEntry("甲", "a", "human|人")).Add(WordEntry("乙", "", "human|人"));
+  d.Add(WordEntry("丙", "a", "human|人")).Add(WordEntry("丁", "b", "human|人"));
   Load(d);
   EXPECT_EQ(VStatItemCount(VELTRA_STAT_WE), 3);  // the empty W_E counts as one value
 }
@@ -222,8 +214,8 @@ TEST(StatItemCount, EnglishWordsThroughSortedRows) {
 TEST(StatItemCount, EnglishPairsLeaveOutEmptyWords) {
   test::TempDir dir;
   Dictionary d;
-  d.Add(E("甲", "", "human|人")).Add(E("乙", "a", "human|人"));
-  d.Add(E("丙", "a", "human|人")).Add(E("丁", "a", "InstitutePlace|场所"));
+  d.Add(WordEntry("甲", "", "human|人")).Add(WordEntry("乙", "a", "human|人"));
+  d.Add(WordEntry("丙", "a", "human|人")).Add(WordEntry("丁", "a", "InstitutePlace|场所"));
   Load(d);
   EXPECT_EQ(VStatItemCount(VELTRA_STAT_WE_DEF), 2);
 }
@@ -232,7 +224,7 @@ TEST(StatItemCount, OneRecordAndNone) {
   {
     test::TempDir dir;
     Dictionary d;
-    d.Add(E("人", "person", "human|人"));
+    d.Add(WordEntry("人", "person", "human|人"));
     Load(d);
     for (uint16_t code : {VELTRA_STAT_WC, VELTRA_STAT_WE, VELTRA_STAT_WC_DEF, VELTRA_STAT_WE_DEF}) {
       EXPECT_EQ(VStatItemCount(code), 1) << code;

@@ -10,6 +10,7 @@
 #include "search/def_match.h"
 #include "support/dictionary.h"
 #include "support/gbk.h"
+#include "support/lookups.h"
 #include "support/temp_dir.h"
 #include "veltra.h"
 
@@ -18,65 +19,41 @@ namespace {
 
 using test::Dictionary;
 using test::Gbk;
+using test::GroupWords;
+using test::IdOf;
+using test::ItemText;
 using test::Utf8;
+using test::WordEntry;
 using Words = std::vector<std::string>;
-
-test::Entry E(const std::string& wc, const std::string& we, const std::string& def) {
-  test::Entry e;
-  e.wc = wc;
-  e.we = we;
-  e.def = def;
-  return e;
-}
-
-std::string Item(int32_t id, uint8_t selector) {
-  char buffer[VELTRA_ITEM_BUFFER_SIZE];
-  const char* text = VGetItem(static_cast<uint32_t>(id), selector, buffer);
-  return text == nullptr ? "<null>" : Utf8(text);
-}
-
-Words GroupWords(const HitGroup& group, uint8_t selector = VELTRA_ITEM_WC) {
-  Words words;
-  for (int i = 0; i < group.count; ++i) words.push_back(Item(group.ids[i], selector));
-  return words;
-}
-
-int32_t IdOf(const std::string& wc, const std::string& def) {
-  for (int32_t id = 1; id <= Engine().GetRecordCount(); ++id) {
-    if (Item(id, VELTRA_ITEM_WC) == wc && Item(id, VELTRA_ITEM_DEF) == def) return id;
-  }
-  ADD_FAILURE() << "no record " << wc << " " << def;
-  return 0;
-}
 
 Dictionary RelationDictionary() {
   Dictionary d;
-  d.Add(E("车", "car", "LandVehicle|车"))
-      .Add(E("车轮", "wheel", "part|部件,%LandVehicle|车"))
-      .Add(E("车窗", "window", "part|部件,%LandVehicle|车"))
-      .Add(E("车灯", "lamp", "part|部件,%LandVehicle|车"))
-      .Add(E("车门", "door", "part|部件,^%LandVehicle|车"))  // "^" with the mark: no part
-      .Add(E("车速", "speed", "attribute|属性,speed|速度,&LandVehicle|车"))
-      .Add(E("钢", "steel", "metal|金属"))
-      .Add(E("钢材", "steel products", "material|材料,?metal|金属"))
-      .Add(E("钢板", "steel plate", "material|材料,plate|板,?metal|金属"))  // third place
-      .Add(E("教", "teach", "teach|教"))
-      .Add(E("教师", "teacher", "human|人,*teach|教,education|教育"))
-      .Add(E("学校", "school", "organization|组织,*teach|教"))
-      .Add(E("教研室", "teaching section", "part|部件,%institution|机构,*teach|教"))
-      .Add(E("教务", "teaching affairs", "part|部件,institution|机构,*teach|教"))
-      .Add(E("教鞭", "pointer", "tool|用具,*teach|教"))
-      .Add(E("教室", "classroom", "room|房间,@teach|教"))
-      .Add(E("讲堂", "lecture hall", "InstitutePlace|场所,@teach|教"))
-      .Add(E("课时", "class hour", "time|时间,@teach|教"))
-      .Add(E("打", "hit", "beat|打"))
-      .Add(E("打", "hit", "beat|打,#sport|体育"))
-      .Add(E("打", "hit", "buy|买"))
-      .Add(E("打", "hit", "{beat|打}"))
-      .Add(E("打", "hit", "#beat|打"))
-      .Add(E("打", "hit", "agent=beat|打"))
-      .Add(E("球拍", "racket", "tool|用具,*beat|打"))
-      .Add(E("钱包", "wallet", "tool|用具,*buy|买"));
+  d.Add(WordEntry("车", "car", "LandVehicle|车"))
+      .Add(WordEntry("车轮", "wheel", "part|部件,%LandVehicle|车"))
+      .Add(WordEntry("车窗", "window", "part|部件,%LandVehicle|车"))
+      .Add(WordEntry("车灯", "lamp", "part|部件,%LandVehicle|车"))
+      .Add(WordEntry("车门", "door", "part|部件,^%LandVehicle|车"))  // "^" with the mark: no part
+      .Add(WordEntry("车速", "speed", "attribute|属性,speed|速度,&LandVehicle|车"))
+      .Add(WordEntry("钢", "steel", "metal|金属"))
+      .Add(WordEntry("钢材", "steel products", "material|材料,?metal|金属"))
+      .Add(WordEntry("钢板", "steel plate", "material|材料,plate|板,?metal|金属"))  // third place
+      .Add(WordEntry("教", "teach", "teach|教"))
+      .Add(WordEntry("教师", "teacher", "human|人,*teach|教,education|教育"))
+      .Add(WordEntry("学校", "school", "organization|组织,*teach|教"))
+      .Add(WordEntry("教研室", "teaching section", "part|部件,%institution|机构,*teach|教"))
+      .Add(WordEntry("教务", "teaching affairs", "part|部件,institution|机构,*teach|教"))
+      .Add(WordEntry("教鞭", "pointer", "tool|用具,*teach|教"))
+      .Add(WordEntry("教室", "classroom", "room|房间,@teach|教"))
+      .Add(WordEntry("讲堂", "lecture hall", "InstitutePlace|场所,@teach|教"))
+      .Add(WordEntry("课时", "class hour", "time|时间,@teach|教"))
+      .Add(WordEntry("打", "hit", "beat|打"))
+      .Add(WordEntry("打", "hit", "beat|打,#sport|体育"))
+      .Add(WordEntry("打", "hit", "buy|买"))
+      .Add(WordEntry("打", "hit", "{beat|打}"))
+      .Add(WordEntry("打", "hit", "#beat|打"))
+      .Add(WordEntry("打", "hit", "agent=beat|打"))
+      .Add(WordEntry("球拍", "racket", "tool|用具,*beat|打"))
+      .Add(WordEntry("钱包", "wallet", "tool|用具,*buy|买"));
   return d;
 }
 
@@ -111,7 +88,7 @@ TEST_F(RelativeSearchTest, EachRelationSelectsItsKeyAndMark) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.word << " " << std::hex << c.mode);
     ASSERT_EQ(Search(c.word, c.mode), 1);
-    EXPECT_EQ(Item(groups_[0].source, VELTRA_ITEM_WC), c.word);
+    EXPECT_EQ(ItemText(groups_[0].source, VELTRA_ITEM_WC), c.word);
     EXPECT_EQ(GroupWords(groups_[0]), c.group);
   }
 }
