@@ -184,6 +184,18 @@ TEST_F(NameSearch, RolesIncludeTheEmptyRole) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), kNotFound);
 }
 
+// Tables that hold one name alone, out of order: only a search that probes that slot first
+// finds it, so the cases pin the first probes of the two searches.
+TEST(NameSearchProbes, FirstProbesAreSlot804AndRole36) {
+  auto kb = std::make_unique<KnowledgeBase>();
+  std::strcpy(kb->SememeNames[804], "m");
+  std::strcpy(kb->RoleNames[36], "m");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(kb->FindSememe("m"), 804);
+  EXPECT_EQ(kb->FindRole("m"), 36);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
 TEST(KeySememes, MissingCommunityStopsAfterPosition17) {
   test::TempDir dir;
   std::vector<std::string> names = test::KeySememeNames();
