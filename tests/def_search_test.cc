@@ -166,7 +166,11 @@ Dictionary ColourDictionary() {
       .Add(WordEntry("高", "high", "aValue|属性值,height|高度,high|高"))
       .Add(WordEntry("低", "low", "aValue|属性值,height|高度,low|低"))
       .Add(WordEntry("矮", "short", "aValue|属性值,height|高度,low|低,undesired|莠"))
-      .ValuePairs({{"red|红", "green|绿"}, {"red|红", "blue|蓝"}, {"high|高", "low|低"}});
+      .Add(WordEntry("短", "brief", "aValue|属性值,height|高度,short|短"))
+      .ValuePairs({{"red|红", "green|绿"},
+                   {"red|红", "blue|蓝"},
+                   {"high|高", "low|低"},
+                   {"high|高", "short|短"}});
   return d;
 }
 
@@ -185,10 +189,13 @@ TEST_F(DefSearchTest, OppositeValueSwapsThePolarityForTheFirstCounterpartOnly) {
 
 TEST_F(DefSearchTest, OppositeValueOfThreeItemsMatchesAllThree) {
   Load(ColourDictionary());
-  ASSERT_EQ(Search("高", VELTRA_DEF_OPPOSITE_VALUE), 1);
+  // Without a polarity to swap, every counterpart matches all three items.
+  ASSERT_EQ(Search("高", VELTRA_DEF_OPPOSITE_VALUE), 2);
   EXPECT_EQ(GroupWords(groups_[0]), std::vector<std::string>{"低"});
-  ASSERT_EQ(Search("high", VELTRA_DEF_OPPOSITE_VALUE | VELTRA_ENGLISH), 1);
+  EXPECT_EQ(GroupWords(groups_[1]), std::vector<std::string>{"短"});
+  ASSERT_EQ(Search("high", VELTRA_DEF_OPPOSITE_VALUE | VELTRA_ENGLISH), 2);
   EXPECT_EQ(GroupWords(groups_[0], VELTRA_ITEM_WE), std::vector<std::string>{"low"});
+  EXPECT_EQ(GroupWords(groups_[1], VELTRA_ITEM_WE), std::vector<std::string>{"brief"});
   // No counterpart for low: no group.
   EXPECT_EQ(Search("低", VELTRA_DEF_OPPOSITE_VALUE), 0);
 }
