@@ -154,6 +154,18 @@ TEST_F(DefSearchTest, AGroupHoldsAtMost255Records) {
   EXPECT_EQ(ItemText(groups_[0].ids[254], VELTRA_ITEM_WC), "人1254");
 }
 
+TEST_F(DefSearchTest, TheLimitFallsOnTheRecordsThatShareTheWord) {
+  // 300 records of another English word come first; the hit's own word still has its group.
+  Dictionary d;
+  for (int i = 0; i < 300; ++i) {
+    d.Add(WordEntry("人" + std::to_string(1000 + i), "people", "human|人"));
+  }
+  d.Add(WordEntry("人9", "person", "human|人")).Add(WordEntry("人8", "person", "human|人"));
+  Load(d);
+  ASSERT_EQ(Search("人9", VELTRA_DEF_SAME), 1);
+  EXPECT_EQ(GroupWords(groups_[0]), (std::vector<std::string>{"人8", "人9"}));
+}
+
 Dictionary ColourDictionary() {
   Dictionary d;
   d.Add(WordEntry("红", "red", "aValue|属性值,color|颜色,red|红,desired|良"))
