@@ -146,6 +146,20 @@ TEST(Commit, EqualAppendsKeepTheirStagingOrder) {
   EXPECT_EQ(std::string(VGetItem(9, VELTRA_ITEM_RECORD, buffer)), UnitText(second, 9));
 }
 
+TEST(Commit, WordsLongerThan128BytesSortByTheirWholeText) {
+  EditSession s;
+  // Two new words alike in their first 64 characters: the rest of W_C decides, not the DEF.
+  std::string stem;
+  for (int k = 0; k < 64; ++k) stem += "人";
+  Entry first = Word("马"), second = Word("人");
+  first.wc = stem + "甲";   // livestock|牲畜
+  second.wc = stem + "乙";  // human|人, a DEF text that sorts first
+  ASSERT_TRUE(s.Stage(UnitText(second), VELTRA_OP_APPEND));
+  ASSERT_TRUE(s.Stage(UnitText(first), VELTRA_OP_APPEND));
+  ASSERT_EQ(VCommitUpdatedUnit(), 9);
+  ExpectCommitted(s, {"大", "工人", "花", "马", "人", first.wc, second.wc, "书", "水"});
+}
+
 TEST(Commit, DeletingEverythingCommitsNothingAndKeepsTheEdits) {
   EditSession s;
   ASSERT_TRUE(s.Stage(s.Unit("马", Word("骏马")), VELTRA_OP_MODIFY));

@@ -154,6 +154,18 @@ TEST_F(DefSearchTest, AGroupHoldsAtMost255Records) {
   EXPECT_EQ(ItemText(groups_[0].ids[254], VELTRA_ITEM_WC), "人1254");
 }
 
+TEST_F(DefSearchTest, TheLimitFallsOnTheRecordsThatShareTheWord) {
+  // 300 records of another English word come first; the hit's own word still has its group.
+  Dictionary d;
+  for (int i = 0; i < 300; ++i) {
+    d.Add(WordEntry("人" + std::to_string(1000 + i), "people", "human|人"));
+  }
+  d.Add(WordEntry("人9", "person", "human|人")).Add(WordEntry("人8", "person", "human|人"));
+  Load(d);
+  ASSERT_EQ(Search("人9", VELTRA_DEF_SAME), 1);
+  EXPECT_EQ(GroupWords(groups_[0]), (std::vector<std::string>{"人8", "人9"}));
+}
+
 Dictionary ColourDictionary() {
   Dictionary d;
   d.Add(WordEntry("红", "red", "aValue|属性值,color|颜色,red|红,desired|良"))
@@ -166,7 +178,11 @@ Dictionary ColourDictionary() {
       .Add(WordEntry("高", "high", "aValue|属性值,height|高度,high|高"))
       .Add(WordEntry("低", "low", "aValue|属性值,height|高度,low|低"))
       .Add(WordEntry("矮", "short", "aValue|属性值,height|高度,low|低,undesired|莠"))
-      .ValuePairs({{"red|红", "green|绿"}, {"red|红", "blue|蓝"}, {"high|高", "low|低"}});
+      .Add(WordEntry("短", "brief", "aValue|属性值,height|高度,short|短"))
+      .ValuePairs({{"red|红", "green|绿"},
+                   {"red|红", "blue|蓝"},
+                   {"high|高", "low|低"},
+                   {"high|高", "short|短"}});
   return d;
 }
 
@@ -185,10 +201,13 @@ TEST_F(DefSearchTest, OppositeValueSwapsThePolarityForTheFirstCounterpartOnly) {
 
 TEST_F(DefSearchTest, OppositeValueOfThreeItemsMatchesAllThree) {
   Load(ColourDictionary());
-  ASSERT_EQ(Search("高", VELTRA_DEF_OPPOSITE_VALUE), 1);
+  // Without a polarity to swap, every counterpart matches all three items.
+  ASSERT_EQ(Search("高", VELTRA_DEF_OPPOSITE_VALUE), 2);
   EXPECT_EQ(GroupWords(groups_[0]), std::vector<std::string>{"低"});
-  ASSERT_EQ(Search("high", VELTRA_DEF_OPPOSITE_VALUE | VELTRA_ENGLISH), 1);
+  EXPECT_EQ(GroupWords(groups_[1]), std::vector<std::string>{"短"});
+  ASSERT_EQ(Search("high", VELTRA_DEF_OPPOSITE_VALUE | VELTRA_ENGLISH), 2);
   EXPECT_EQ(GroupWords(groups_[0], VELTRA_ITEM_WE), std::vector<std::string>{"low"});
+  EXPECT_EQ(GroupWords(groups_[1], VELTRA_ITEM_WE), std::vector<std::string>{"brief"});
   // No counterpart for low: no group.
   EXPECT_EQ(Search("低", VELTRA_DEF_OPPOSITE_VALUE), 0);
 }

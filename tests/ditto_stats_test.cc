@@ -99,6 +99,24 @@ TEST_F(DittoTest, UnDittoDEFTakesTheSameDefTextAmongRolelessItems) {
   }
 }
 
+TEST_F(DittoTest, UnDittoDEFWritesNoMoreThanTheHostsArrayHolds) {
+  // An index file whose run is longer than any build writes: the host's array still holds.
+  KnowledgeBase& kb = Engine();
+  const int32_t person = IdOf(kPerson);
+  const int cell = kb.FindSememe(Gbk("human|人").c_str()) * kRoleCount;
+  const int32_t length = VELTRA_DITTO_IDS + 100;
+  std::vector<uint8_t> postings(4 * static_cast<size_t>(length));
+  Int32Array run(postings.data());
+  for (int32_t p = 0; p < length; ++p) run.Set(static_cast<size_t>(p), person);
+  const Int32Array saved = kb.SememeRolePostings;
+  kb.SememeRolePostings = run;
+  for (int k = 0; k < kPairCount; ++k) kb.SememeRoleStarts[k] = k <= cell ? 0 : length;
+  std::vector<int32_t> out(VELTRA_DITTO_IDS + 1, -7);
+  EXPECT_EQ(VGetUnDittoDEF(person, Gbk("human|人").c_str(), out.data()), VELTRA_DITTO_IDS);
+  EXPECT_EQ(out[VELTRA_DITTO_IDS], -7);
+  kb.SememeRolePostings = saved;
+}
+
 TEST_F(DittoTest, UnDittoWordTakesTheSameWordAndDefText) {
   const Ids chinese{IdOf(kPerson), IdOf(kPersonNamed)};
   EXPECT_EQ(UnDittoWord(kPerson, 0), chinese);

@@ -52,7 +52,10 @@ Dictionary RelationDictionary() {
       .Add(WordEntry("打", "hit", "{beat|打}"))
       .Add(WordEntry("打", "hit", "#beat|打"))
       .Add(WordEntry("打", "hit", "agent=beat|打"))
+      .Add(WordEntry("打", "hit", "beat|打,(甲)"))
       .Add(WordEntry("球拍", "racket", "tool|用具,*beat|打"))
+      // The head item is the first with the head sememe, here the unmarked one with a role.
+      .Add(WordEntry("棍棒", "club", "tool|用具,agent=beat|打,*beat|打"))
       .Add(WordEntry("钱包", "wallet", "tool|用具,*buy|买"));
   return d;
 }
@@ -131,7 +134,8 @@ TEST_F(RelativeSearchTest, MarkedRecordsNeverReachAGroup) {
 TEST_F(RelativeSearchTest, HeadsComeFromPlainFirstItemsAndRepeatOnlyAfterAnother) {
   const int32_t a1 = IdOf("打", "beat|打"), a2 = IdOf("打", "beat|打,#sport|体育"),
                 b = IdOf("打", "buy|买"), braces = IdOf("打", "{beat|打}"),
-                symbol = IdOf("打", "#beat|打"), role = IdOf("打", "agent=beat|打");
+                symbol = IdOf("打", "#beat|打"), role = IdOf("打", "agent=beat|打"),
+                extra = IdOf("打", "beat|打,(甲)");
   KnowledgeBase& kb = Engine();
   const uint16_t beat = static_cast<uint16_t>(kb.FindSememe(Gbk("beat|打").c_str()));
   const uint16_t buy = static_cast<uint16_t>(kb.FindSememe(Gbk("buy|买").c_str()));
@@ -144,6 +148,7 @@ TEST_F(RelativeSearchTest, HeadsComeFromPlainFirstItemsAndRepeatOnlyAfterAnother
       {{a1, a2, b}, {beat, buy}, {a1, b}},
       {{braces, symbol, role}, {}, {}},
       {{a1, braces, a2}, {beat}, {a1}},
+      {{extra, b}, {beat, buy}, {extra, b}},  // extra text is no obstacle
   };
   auto hits = std::make_unique<HitList>();
   for (const auto& c : cases) {

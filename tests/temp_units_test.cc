@@ -108,6 +108,14 @@ std::vector<Refusal> Refusals() {
                   lines_swapped.substr(gc, ec - gc) + lines_swapped.substr(we);
   std::string lf_only = UnitText(horse, 0);
   lf_only.erase(lf_only.find("\r\nDEF="), 1);
+  // An "=" among the NO digits, which the commit overwrites with the operation word: read in
+  // place it would end W_C there and shift every value by one line, so that E_E, a good DEF,
+  // would stand in for the DEF the commit then fails to encode.
+  Entry shifted = horse;
+  shifted.ee = "human|人";
+  shifted.def = "unicorn|独角兽";
+  std::string equals_in_no = UnitText(shifted, 0);
+  equals_in_no[9] = '=';
   return {
       {"OperationFive", UnitText(horse, 4), 5},
       {"OperationOne", UnitText(horse, 4), 1},
@@ -116,10 +124,12 @@ std::vector<Refusal> Refusals() {
       {"ModifyPastTheLastRecord", UnitText(horse, 8), VELTRA_OP_MODIFY},
       {"DeletePastTheLastRecord", UnitText(horse, 8), VELTRA_OP_DELETE},
       {"ShorterThanItsNoLine", "NO.=00", VELTRA_OP_APPEND},
+      {"NoLineOfTwoDigits", "NO.=04" + UnitText(horse, 4).substr(10), VELTRA_OP_APPEND},
       {"NoNoTag", no_tag, VELTRA_OP_MODIFY},
       {"AnotherTagOnTheWELine", wrong_tag, VELTRA_OP_MODIFY},
       {"LinesInAnotherOrder", lines_swapped, VELTRA_OP_APPEND},
       {"LineEndedByLFAlone", lf_only, VELTRA_OP_APPEND},
+      {"AnEqualsSignAmongTheNoDigits", equals_in_no, VELTRA_OP_APPEND},
       {"OnlyTheNoLine", "NO.=000004\r\n", VELTRA_OP_DELETE},
       {"RecordPast255Bytes", UnitText(long_record, 4), VELTRA_OP_MODIFY},
       {"AppendPast255Bytes", UnitText(long_record, 0), VELTRA_OP_APPEND},

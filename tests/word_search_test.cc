@@ -175,6 +175,10 @@ TEST(SearchWord, QueriesBeyondTheLimitsFindNothing) {
       {"\xC8", VELTRA_MODE_CHINESE_CONTAINS, 0},
       {many_chars, VELTRA_MODE_CHINESE_CONTAINS, 0},
       {many_chars.substr(2), VELTRA_MODE_CHINESE_CONTAINS, 0},
+      // Codes 65534 and 65535 have no run in the character index, alone or among others.
+      {"\xFE\xFF", VELTRA_MODE_CHINESE_CONTAINS, 0},
+      {"\xFF\xFF", VELTRA_MODE_CHINESE_PREFIX, 0},
+      {Gbk("工") + "\xFE\xFF", VELTRA_MODE_CHINESE_PREFIX, 0},
       // English queries up to 255 bytes are read; longer ones, or a lone lead byte, are not.
       {std::string(200, 'a'), VELTRA_MODE_ENGLISH_EXACT, 1},
       {std::string(255, 'a'), VELTRA_MODE_ENGLISH_PREFIX, 0},

@@ -10,6 +10,7 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "edit/sort_key.h"
@@ -66,13 +67,13 @@ bool ParseTempUnits(const KnowledgeBase& kb, NewRecords* out) {
 // The positions of the new records in key order; equal keys keep their staging order.
 std::vector<size_t> SortNewRecords(const NameTables& names, const NewRecords& records) {
   const size_t n = records.size();
-  std::vector<uint8_t> keys(n * kSortKeySize);
-  for (size_t k = 0; k < n; ++k) BuildSortKey(names, records.at(k), &keys[k * kSortKeySize]);
+  std::vector<std::string> keys(n);
+  for (size_t k = 0; k < n; ++k) keys[k] = BuildSortKey(names, records.at(k));
   std::vector<size_t> order(n);
   std::iota(order.begin(), order.end(), size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return std::memcmp(&keys[a * kSortKeySize], &keys[b * kSortKeySize], kSortKeySize) < 0;
-  });
+  // std::string compares its chars as unsigned bytes.
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return keys[a] < keys[b]; });
   return order;
 }
 

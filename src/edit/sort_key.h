@@ -1,22 +1,20 @@
-// sort_key.h: the fixed-width key that puts new records into dictionary order.
+// sort_key.h: the key that puts new records into dictionary order.
 //
-//   OFFSET  SIZE  CONTENT
-//   0       128   W_C, cut to 128 bytes, zero-padded
-//   128     256   decoded DEF text, cut to 255 bytes, then zero bytes
-//   384     256   W_E, zero-padded
+//   W_C, NUL, decoded DEF text, NUL, W_E
 //
-// Keys compare with memcmp: a shorter text sorts before a longer one that begins with it.
+// Each text is taken whole, up to its first NUL, as CompareRecords reads it. Keys compare as
+// unsigned bytes: the NUL after a text sorts it before a longer one that begins with it, and
+// equal texts leave the next one to decide, so keys order exactly as CompareRecords does.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "files/name_tables.h"
 
 namespace veltra {
 
-constexpr int kSortKeySize = 640;
-
-// Fills the kSortKeySize bytes of key from a packed record.
-void BuildSortKey(const NameTables& names, const uint8_t* record, uint8_t* key);
+// The sort key of a packed record.
+std::string BuildSortKey(const NameTables& names, const uint8_t* record);
 
 }  // namespace veltra

@@ -6,6 +6,7 @@
 // unit stages and marks nothing, so a later commit never meets a unit it cannot parse.
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "engine/knowledge_base.h"
 #include "records/record_no.h"
@@ -38,10 +39,17 @@ bool KnowledgeBase::SaveTempUnit(const char* text, uint16_t length, uint32_t ope
   if (operation != kOpAppend && operation != kOpModify && operation != kOpDelete) return false;
   if (length < kOpWordOffset + kOpWordLength || length > kMaxUnitLength) return false;
   if (std::memcmp(text, kNoTag, kOpWordOffset) != 0) return false;
-  if (!HasTaggedLines(text, length)) return false;
+  // The commit and the readers by tag see the stored text, the operation word over the NO
+  // digits: check that, so that digits holding an "=" or a line end cannot change the reading.
+  std::string stored(text, length);
+  stored.replace(kOpWordOffset, kOpWordLength,
+                 operation == kOpModify   ? kWordModify
+                 : operation == kOpAppend ? kWordAppend
+                                          : kWordDelete);
+  if (!HasTaggedLines(stored.data(), length)) return false;
   uint8_t record[kMaxRecordLength + 1];
   int32_t parsed_no = 0;
-  if (ParseUnitChecked(Names(), text, length, record, &parsed_no) != UnitError::kNone) {
+  if (ParseUnitChecked(Names(), stored.data(), length, record, &parsed_no) != UnitError::kNone) {
     return false;
   }
   const int32_t id = ParseNo(text + kOpWordOffset);

@@ -28,75 +28,117 @@ uint16_t FindPairIndex(UInt16Array keys, uint16_t count, uint16_t sememe) {
   }
 }
 
-void KnowledgeBase::MatchItems(HitGroup* group, uint8_t header, const DefItems& items,
-                               int* running) {
+namespace {
+
+// Every current record whose DEF has the header and the items, in the order they are
+// appended to a group: run order for one item, ascending ids for several.
+void CollectMatches(KnowledgeBase& kb, uint8_t header, const DefItems& items,
+                    std::vector<int32_t>* matched) {
   const int n = header & 0x0F;
   // Candidate id, met in the run of source item i, has the header and item i's symbol.
   auto qualifies = [&](int32_t id, int i) {
-    if (!IsCurrentRecord(*this, id)) return false;
-    const DefView def = RecordDef(*this, id);
+    if (!IsCurrentRecord(kb, id)) return false;
+    const DefView def = RecordDef(kb, id);
     return def.header() == header && i < def.count() && def.symbol(i) == items.symbols[i];
-  };
-  auto append = [&](int32_t id) {
-    if (*running < kGroupIds) group->ids[(*running)++] = id;
   };
 
   if (n == 1) {
-    const PostingRun run = SememeRoleRun(SememeRoleStarts, items.sememes[0], items.roles[0]);
+    const PostingRun run = SememeRoleRun(kb.SememeRoleStarts, items.sememes[0], items.roles[0]);
     for (int32_t p = run.begin; p < run.end; ++p) {
-      const int32_t id = SememeRolePostings[p];
-      if (qualifies(id, 0)) append(id);
+      const int32_t id = kb.SememeRolePostings[p];
+      if (qualifies(id, 0)) matched->push_back(id);
     }
-  } else if (n >= 2 && HitCounters != nullptr) {
+  } else if (n >= 2 && kb.HitCounters != nullptr) {
     // A record matches when its counter reaches exactly n over the n runs. Only the ids the
     // runs name can count, so only their counters are cleared and read, and the matches are
     // put into ascending id order as a full scan of the counters would give them.
+    uint8_t* counters = kb.HitCounters;
     PostingRun runs[kMaxDefItems];
     for (int i = 0; i < n; ++i) {
-      runs[i] = SememeRoleRun(SememeRoleStarts, items.sememes[i], items.roles[i]);
+      runs[i] = SememeRoleRun(kb.SememeRoleStarts, items.sememes[i], items.roles[i]);
     }
     auto for_each_listed = [&](auto&& visit) {
       for (int i = 0; i < n; ++i) {
         for (int32_t p = runs[i].begin; p < runs[i].end; ++p) {
-          const int32_t id = SememeRolePostings[p];
-          if (id >= 1 && id <= RecordCount) visit(id, i);
+          const int32_t id = kb.SememeRolePostings[p];
+          if (id >= 1 && id <= kb.RecordCount) visit(id, i);
         }
       }
     };
-    for_each_listed([&](int32_t id, int) { HitCounters[id] = 0; });
+    for_each_listed([&](int32_t id, int) { counters[id] = 0; });
     // A record listed twice in one run counts twice, so a DEF holding one pair twice
     // overshoots n and matches nothing.
     for_each_listed([&](int32_t id, int i) {
-      if (qualifies(id, i)) ++HitCounters[id];
+      if (qualifies(id, i)) ++counters[id];
     });
-    std::vector<int32_t> matched;
+    const size_t first = matched->size();
     for_each_listed([&](int32_t id, int) {
-      if (HitCounters[id] == n) {
-        matched.push_back(id);
-        HitCounters[id] = 0;  // taken once
+      if (counters[id] == n) {
+        matched->push_back(id);
+        counters[id] = 0;  // taken once
       }
     });
-    std::sort(matched.begin(), matched.end());
-    for (int32_t id : matched) append(id);
+    std::sort(matched->begin() + static_cast<std::ptrdiff_t>(first), matched->end());
   }
   // A DEF without items matches nothing.
+}
+
+// Appends ids to group from *running on, as far as the group has room, and sets its count.
+void AppendToGroup(HitGroup* group, const int32_t* ids, size_t count, int* running) {
+  for (size_t k = 0; k < count && *running < kGroupIds; ++k) group->ids[(*running)++] = ids[k];
   group->count = *running;
 }
 
-namespace {
-
-// Keeps the ids of group whose field equals that of record source, in their order.
-void KeepSameField(KnowledgeBase& kb, HitGroup* group, int32_t source, Field field) {
-  char want[kFieldBufferSize], have[kFieldBufferSize];
-  kb.RecordCursor.GetFieldAt(kb.RecordOffsets[source], field, want);
+// Moves the ids that keep accepts down to the front, in their order; returns how many.
+template <typename Keep>
+int KeepIds(int32_t* ids, int count, Keep&& keep) {
   int kept = 0;
-  for (int i = 0; i < group->count; ++i) {
-    const int32_t id = group->ids[i];
-    kb.RecordCursor.GetFieldAt(kb.RecordOffsets[id], field, have);
-    if (std::strcmp(want, have) == 0) group->ids[kept++] = id;
+  for (int i = 0; i < count; ++i) {
+    if (keep(ids[i])) ids[kept++] = ids[i];
   }
-  group->count = kept;
+  return kept;
 }
+
+// Accepts the records whose field equals that of record source.
+class SameFieldAs {
+ public:
+  SameFieldAs(const KnowledgeBase& kb, int32_t source, Field field) : kb_(kb), field_(field) {
+    kb.RecordCursor.GetFieldAt(kb.RecordOffsets[source], field, want_);
+  }
+  bool operator()(int32_t id) const {
+    char have[kFieldBufferSize];
+    kb_.RecordCursor.GetFieldAt(kb_.RecordOffsets[id], field_, have);
+    return std::strcmp(want_, have) == 0;
+  }
+
+ private:
+  const KnowledgeBase& kb_;
+  Field field_;
+  char want_[kFieldBufferSize];
+};
+
+// Accepts the records whose DEF extra text equals that of record source.
+class SameExtraTextAs {
+ public:
+  SameExtraTextAs(const KnowledgeBase& kb, int32_t source)
+      : kb_(kb), own_(RecordDef(kb, source).ExtraText()) {}
+  bool operator()(int32_t id) const { return RecordDef(kb_, id).ExtraText() == own_; }
+
+ private:
+  const KnowledgeBase& kb_;
+  std::string_view own_;
+};
+
+}  // namespace
+
+void KnowledgeBase::MatchItems(HitGroup* group, uint8_t header, const DefItems& items,
+                               int* running) {
+  std::vector<int32_t> matched;
+  CollectMatches(*this, header, items, &matched);
+  AppendToGroup(group, matched.data(), matched.size(), running);
+}
+
+namespace {
 
 // Mode 0x2001: one group per hit, empty groups included.
 int SameDefinition(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool english) {
@@ -107,18 +149,16 @@ int SameDefinition(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, boo
     const uint8_t header = def.header();
     HitGroup* group = &groups[g++];
     group->source = h;
+    std::vector<int32_t> matched;
+    CollectMatches(kb, header, ReadItems(def), &matched);
+    // Both filters run on every match before the group's limit cuts the list, so that the
+    // records kept are those of the hit's word; the extra-text filter runs before the ordering
+    // collapses the group by word, so that the word keeps the record with the hit's own text.
+    int count = static_cast<int>(matched.size());
+    count = KeepIds(matched.data(), count, SameFieldAs(kb, h, english ? Field::kWC : Field::kWE));
+    if (header > 128) count = KeepIds(matched.data(), count, SameExtraTextAs(kb, h));
     int running = 0;
-    kb.MatchItems(group, header, ReadItems(def), &running);
-    if (group->count > 0) {
-      if (english) {
-        kb.KeepSameChineseWord(group, h);
-      } else {
-        kb.KeepSameEnglishWord(group, h);
-      }
-    }
-    // Filtered before the ordering collapses the group by word, so that the word keeps the
-    // record whose extra text is the hit's own.
-    if (header > 128) kb.KeepSameExtraText(group, h);
+    AppendToGroup(group, matched.data(), static_cast<size_t>(count), &running);
     OrderGroupByWord(kb, group, english);
   }
   return g;
@@ -199,21 +239,15 @@ int CounterpartHead(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bo
 }  // namespace
 
 void KnowledgeBase::KeepSameEnglishWord(HitGroup* group, int32_t source) {
-  KeepSameField(*this, group, source, Field::kWE);
+  group->count = KeepIds(group->ids, group->count, SameFieldAs(*this, source, Field::kWE));
 }
 
 void KnowledgeBase::KeepSameChineseWord(HitGroup* group, int32_t source) {
-  KeepSameField(*this, group, source, Field::kWC);
+  group->count = KeepIds(group->ids, group->count, SameFieldAs(*this, source, Field::kWC));
 }
 
 void KnowledgeBase::KeepSameExtraText(HitGroup* group, int32_t source) {
-  const DefView own = RecordDef(*this, source);
-  int kept = 0;
-  for (int i = 0; i < group->count; ++i) {
-    const int32_t id = group->ids[i];
-    if (RecordDef(*this, id).ExtraText() == own.ExtraText()) group->ids[kept++] = id;
-  }
-  group->count = kept;
+  group->count = KeepIds(group->ids, group->count, SameExtraTextAs(*this, source));
 }
 
 int32_t KnowledgeBase::SearchDEF(const char* word, HitGroup* groups, int32_t mode) {

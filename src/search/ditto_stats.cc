@@ -94,7 +94,9 @@ int32_t KnowledgeBase::GetUnDittoDEF(int32_t id, const char* sememe, int32_t* id
   RecordCursor.GetFieldAt(RecordOffsets[id], Field::kDEF, want);
   int written = 0;
   const PostingRun run = SememeRoleRun(SememeRoleStarts, static_cast<uint16_t>(s), 0);
-  for (int32_t p = run.begin; p < run.end; ++p) {
+  // A build never posts more than VELTRA_DITTO_IDS ids under one pair, and the host's array
+  // holds that many: a longer run in a loaded file stops there.
+  for (int32_t p = run.begin; p < run.end && written < VELTRA_DITTO_IDS; ++p) {
     const int32_t c = SememeRolePostings[p];
     if (!IsCurrentRecord(*this, c)) continue;
     RecordCursor.GetFieldAt(RecordOffsets[c], Field::kDEF, have);
