@@ -72,9 +72,8 @@ typedef struct HitGroup {
 #define VELTRA_MODE_CHINESE_CONTAINS 0x1003 /* W_C contains the word */
 #define VELTRA_MODE_CHINESE_EXACT 0x1004    /* W_C equals the word */
 #define VELTRA_MODE_ENGLISH_PREFIX 0x1101   /* W_E begins with the word, then a separator */
-#define VELTRA_MODE_ENGLISH_WORD 0x1103  /* first occurrence of the word stands between separators \
-                                          */
-#define VELTRA_MODE_ENGLISH_EXACT 0x1104 /* W_E equals the word */
+#define VELTRA_MODE_ENGLISH_WORD 0x1103     /* first occurrence stands between separators */
+#define VELTRA_MODE_ENGLISH_EXACT 0x1104    /* W_E equals the word */
 
 /* VSearchDEF modes (add VELTRA_ENGLISH for an English word). */
 #define VELTRA_DEF_SAME 0x2001             /* same definition */
@@ -85,17 +84,15 @@ typedef struct HitGroup {
 #define VELTRA_REL_PARTS 0x3001      /* "part" */
 #define VELTRA_REL_ATTRIBUTES 0x3002 /* "attribute" */
 #define VELTRA_REL_MATERIALS 0x3003  /* "material" */
-#define VELTRA_REL_AGENTS 0x3004 /* "human", "organization", "institution", "army", "community" */
-#define VELTRA_REL_NONE 0x3005   /* no relation: result 0 */
-#define VELTRA_REL_TOOLS 0x3006  /* "tool" */
-#define VELTRA_REL_PLACES \
-  0x3007 /* "InstitutePlace", "place", "building", "house", "room", "facilities" */
-#define VELTRA_REL_TIMES 0x3008 /* "time" */
+#define VELTRA_REL_AGENTS 0x3004     /* "human", "organization", "institution", "army", ... */
+#define VELTRA_REL_NONE 0x3005       /* no relation: result 0 */
+#define VELTRA_REL_TOOLS 0x3006      /* "tool" */
+#define VELTRA_REL_PLACES 0x3007     /* "InstitutePlace", "place", "building", "room", ... */
+#define VELTRA_REL_TIMES 0x3008      /* "time" */
 
 /* VGetItem selectors. */
-#define VELTRA_ITEM_RECORD 0            /* whole record, nearest current record toward higher ids */
-#define VELTRA_ITEM_RECORD_BACKWARD 255 /* whole record, nearest current record toward lower ids \
-                                         */
+#define VELTRA_ITEM_RECORD 0            /* whole record; a deleted id gives the next current one */
+#define VELTRA_ITEM_RECORD_BACKWARD 255 /* whole record; a deleted id gives the previous one */
 #define VELTRA_ITEM_NO 1                /* NO., six digits */
 #define VELTRA_ITEM_WC 2                /* W_C */
 #define VELTRA_ITEM_WE 16               /* W_E */

@@ -8,12 +8,12 @@
 
 static int failures = 0;
 
-#define EXPECT(cond)                                   \
-  do {                                                 \
-    if (!(cond)) {                                     \
+#define EXPECT(cond)                                     \
+  do {                                                   \
+    if (!(cond)) {                                       \
       printf("FAILED: %s (line %d)\n", #cond, __LINE__); \
-      failures++;                                      \
-    }                                                  \
+      failures++;                                        \
+    }                                                    \
   } while (0)
 
 static HitList hits;

@@ -132,10 +132,10 @@ class KnowledgeBase {
   // group is ordered and *group advances.
   void MatchMarkedHead(HitGroup* groups, uint16_t head, int* group, uint8_t mark, uint16_t key,
                        bool english);
-  void MatchMarkedSecond(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
-                         uint16_t key, bool english);
-  void MatchKeySet(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
-                   const uint16_t* keys, int key_count, bool english);
+  void MatchMarkedSecond(HitGroup* groups, uint16_t head, int* group, uint8_t mark, uint16_t key,
+                         bool english);
+  void MatchKeySet(HitGroup* groups, uint16_t head, int* group, uint8_t mark, const uint16_t* keys,
+                   int key_count, bool english);
 
   // ---- Ditto lookups and statistics (search/ditto_stats.cc) ----
   int32_t GetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids);
