@@ -16,13 +16,6 @@ namespace veltra {
 
 namespace {
 
-constexpr uint8_t kSelectUnit = 0;
-constexpr uint8_t kSelectUnitBackward = 255;
-constexpr uint8_t kSelectNo = 1;
-constexpr uint8_t kSelectWC = 2;
-constexpr uint8_t kSelectWE = 16;
-constexpr uint8_t kSelectDEF = 128;
-
 constexpr char kExportFile[] = "Veltra.txt";
 constexpr int kNoDigitsOffset = 4;  // after "NO.="
 constexpr int kNoDigits = 6;
@@ -31,20 +24,21 @@ constexpr int kNoDigits = 6;
 
 char* KnowledgeBase::GetItem(uint32_t id, uint8_t selector, char* buffer) {
   if (id == 0 || id > static_cast<uint32_t>(RecordCount)) return nullptr;
-  const int32_t n = FindCurrentRecord(static_cast<int32_t>(id), selector == kSelectUnitBackward);
+  const int32_t n =
+      FindCurrentRecord(static_cast<int32_t>(id), selector == VELTRA_ITEM_RECORD_BACKWARD);
   if (n == 0) return nullptr;
   if (!RecordCursor.MoveTo(RecordOffsets[n])) return FindTempUnit(n, selector, buffer);
   switch (selector) {
-    case kSelectUnit:
-    case kSelectUnitBackward:
+    case VELTRA_ITEM_RECORD:
+    case VELTRA_ITEM_RECORD_BACKWARD:
       return RenderRecord(buffer);
-    case kSelectNo:
+    case VELTRA_ITEM_NO:
       return RecordCursor.GetNoText(buffer);
-    case kSelectWC:
+    case VELTRA_ITEM_WC:
       return RecordCursor.GetField(Field::kWC, buffer);
-    case kSelectWE:
+    case VELTRA_ITEM_WE:
       return RecordCursor.GetField(Field::kWE, buffer);
-    case kSelectDEF:
+    case VELTRA_ITEM_DEF:
       return RecordCursor.GetField(Field::kDEF, buffer);
     default:
       return nullptr;
@@ -88,12 +82,12 @@ char* KnowledgeBase::FindTempUnit(int32_t id, uint8_t selector, char* buffer) {
   if (latest < 0) return nullptr;
   const uint8_t* unit = TempUnitAt(latest);
   switch (selector) {
-    case kSelectWC:
+    case VELTRA_ITEM_WC:
       return UnitField(buffer, unit, "W_C=");
-    case kSelectDEF:
+    case VELTRA_ITEM_DEF:
       return UnitField(buffer, unit, "DEF=");
-    case kSelectUnit:
-    case kSelectUnitBackward: {
+    case VELTRA_ITEM_RECORD:
+    case VELTRA_ITEM_RECORD_BACKWARD: {
       // Staged units are at most kMaxUnitLength bytes, so the text and its NUL fit.
       const uint16_t length = LoadLe16(unit);
       std::memcpy(buffer, unit + 2, length);
