@@ -1,0 +1,44 @@
+// fuzz_index_image.cc: fuzzes the reader and checker of Veltra.idx, then reads what loads.
+//
+// The input is the whole index file; the name table is the fixture's, written once. An image
+// that loads is read back through records, a search, the counts and every tree.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "fuzz_fixture.h"
+#include "veltra.h"
+
+namespace {
+
+void WriteIndexFile(const uint8_t* data, size_t size) {
+  FILE* file = std::fopen("Veltra.idx", "wb");
+  if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+    veltra::fuzz::Fail("cannot write Veltra.idx");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  veltra::fuzz::EnterFixtureDir(argc, argv);
+  veltra::fuzz::WriteFixture();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  WriteIndexFile(data, size);
+  const int32_t count = VInitial(nullptr, VELTRA_LOAD_ALL);
+  if (count <= 0) return 0;
+  for (int32_t id = 0; id <= count && id <= 5; ++id) {
+    veltra::fuzz::ReadWithEverySelector(static_cast<uint32_t>(id));
+  }
+  veltra::fuzz::ReadWithEverySelector(static_cast<uint32_t>(count) + 1);
+  static HitList hits;
+  VSearchWord("\xc8\xcb", &hits, VELTRA_MODE_CHINESE_CONTAINS);  // 人
+  VSearchWord("book", &hits, VELTRA_MODE_ENGLISH_WORD);
+  VSearchWord("human|\xc8\xcb", &hits, VELTRA_MODE_SEMEME);
+  for (uint16_t code = VELTRA_STAT_WC; code <= VELTRA_STAT_WE_DEF; ++code) VStatItemCount(code);
+  veltra::fuzz::WalkEveryTree();
+  return 0;
+}
