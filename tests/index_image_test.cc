@@ -279,6 +279,18 @@ TEST(IndexImage, ImageWithoutRecordsLoadsButCountsAsNone) {
   EXPECT_EQ(Engine().RecordCount, 0);
 }
 
+TEST(LoadData, MissingImageIsFatal) {
+  test::TempDir dir;
+  test::WriteNameTable({});
+  EXPECT_EXIT(
+      {
+        std::freopen("out.txt", "w", stdout);
+        VInitial(nullptr, VELTRA_LOAD_ALL);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(test::ReadFile("out.txt"), "\nCan't open Veltra.idx.");
+}
+
 TEST(LoadData, ModeOneReadsBothFiles) {
   test::TempDir dir;
   Tables::Small().Write();
