@@ -103,8 +103,8 @@ def read_gloss(text):
         if part.lower().endswith(" etc"):
             part = part[:-4]
         part = ascii_text(part)
-        if not part or _HAN.search(part) or not _PLAIN.match(part):
-            continue
+        if not part or len(part) < 2 or _HAN.search(part) or not _PLAIN.match(part):
+            continue  # a single letter ("I") is no word to look up
         if len(part.split()) > 6 or len(part) > 48:
             continue
         if part not in alternatives:

@@ -27,7 +27,7 @@ _GENERAL_VERBS = frozenset(
     "be have do make take get give go come put set keep use hold provide serve locate find "
     "include contain consist carry people house equip design intend show bring leave let "
     "become seem call know see say mark like form stand lie sit cover relate concern".split())
-_GLOSS_TRIGGERS = frozenset("where for when which whom in at during to".split())
+_CLAUSE_TRIGGERS = frozenset("where when whom which".split())
 _WORD = re.compile(r"[a-z]+")
 _AGENT_SUFFIXES = ("er", "or", "ist", "ant", "ent", "ian", "eer", "man", "ar")
 
@@ -39,6 +39,7 @@ class DefBuilder:
         self.key_names = {name: key for name, key in sememes.KEY_SYNSETS.items()}
         self.key_of = {key: name for name, key in sememes.KEY_SYNSETS.items()}
         self._head = {}
+        self.paired_heads = {a for a, _ in s.head_pairs}
 
     # -- heads ---------------------------------------------------------------------------
 
@@ -87,20 +88,35 @@ class DefBuilder:
         return None
 
     def gloss_verb(self, key):
-        """The event a place or time is for, from its gloss: "a room used for sleeping"."""
+        """The event a place or time is for, from its gloss: "a room used for sleeping", "a
+        workplace where baked goods are produced", "the time when people eat"."""
         words = _WORD.findall(self.wn.synsets[key].gloss.lower())
-        for i, word in enumerate(words[1:], 1):
-            if words[i - 1] not in _GLOSS_TRIGGERS and not word.endswith(("ed", "en")):
+        for i, word in enumerate(words):
+            if word == "for" and i + 1 < len(words) and words[i + 1].endswith("ing"):
+                verb = self.verb_of(words[i + 1], strict=False)
+                if verb is not None:
+                    return verb
+            if word in _CLAUSE_TRIGGERS:
+                for later in words[i + 1:i + 5]:
+                    verb = self.verb_of(later, strict=True)
+                    if verb is not None:
+                        return verb
+        return None
+
+    def verb_of(self, word, strict):
+        """The first verb synset of an inflected word; strict: only when the word is rather a
+        verb than a noun ("people" is a noun)."""
+        for form in mapping.base_forms(word, "v")[1:] + [word]:
+            if form in _GENERAL_VERBS:
+                return None
+            verbs = self.wn.lookup("v", form)
+            if not verbs:
                 continue
-            for form in mapping.base_forms(word, "v")[1:] + [word]:
-                if form in _GENERAL_VERBS:
-                    break
-                verbs = self.wn.lookup("v", form)
-                if not verbs:
-                    continue
-                if self.wn.lookup("n", form) and not word.endswith(("ing", "ed", "en")):
-                    break  # "a place for storage": a noun, not an event
-                return verbs[0]
+            nouns = self.wn.lookup("n", form)
+            if strict and nouns and not word.endswith(("ed", "en")) and self.wn.tag_count(
+                    form, verbs[0]) <= self.wn.tag_count(form, nouns[0]):
+                return None
+            return verbs[0]
         return None
 
     def event(self, key):
@@ -131,6 +147,9 @@ class DefBuilder:
         return None
 
     # -- DEFs ----------------------------------------------------------------------------
+
+    def paired(self, name):
+        return name in self.paired_heads
 
     def build(self, key):
         """The DEF items of a synset, as texts ("%car|汽车")."""
@@ -183,12 +202,18 @@ class DefBuilder:
                 key, sememes.STATE, sememes.TIME_ATTRIBUTE, sememes.SPACE):
             bearer = self.bearer(key)
             return ["attribute|属性", own] + (["&" + bearer] if bearer else []) + extra
+        if self.paired(own) and cls:
+            # The counterpart search replaces the first item: husband|夫 comes first so that
+            # wife|妻 can take its place.
+            return [own, cls] + extra
         if cls in sememes.AGENT_KEYS or cls == "tool|用具":
             verb = self.derived_verb(key, agentive=cls != "tool|用具")
+            if verb is not None and self.head(verb) == sememes.EVENT:
+                verb = None  # an event as general as "event" says nothing
             return [cls] + (["*" + self.head(verb)] if verb else []) + [own] + extra
         if self.under(key, sememes.IMPLEMENT, sememes.DEVICE, sememes.INSTRUMENT):
             verb = self.derived_verb(key)
-            if verb is not None:
+            if verb is not None and self.head(verb) != sememes.EVENT:
                 return ["tool|用具", "*" + self.head(verb), own] + extra
         if cls in sememes.PLACE_KEYS or cls in ("time|时间", "material|材料"):
             return [cls, own] + extra

@@ -30,7 +30,7 @@ def base_forms(word, pos):
                 forms.append(word[: -len(suffix)] + repl)
     elif pos == "v":
         for suffix, repl in (("ies", "y"), ("es", ""), ("s", ""), ("ing", ""), ("ing", "e"),
-                             ("ed", ""), ("ed", "e")):
+                             ("ed", ""), ("ed", "e"), ("en", ""), ("n", "")):
             if word.endswith(suffix) and len(word) > len(suffix) + 1:
                 forms.append(word[: -len(suffix)] + repl)
         if len(word) > 5 and word.endswith("ing") and word[-4] == word[-5]:

@@ -52,13 +52,57 @@ AVALUE = "aValue|属性值"
 DESIRED = "desired|良"
 UNDESIRED = "undesired|莠"
 EVENT = "event|事件"
-# Roots and branches whose Chinese names are fixed, so the trees read well.
+# Roots and main branches, named here because the senses that mean them are too few or
+# name them poorly (the words are still real ones).
 FIXED_NAMES = {
     ENTITY: "entity|实体",
     ABSTRACTION: "abstraction|抽象",
     MEASURE: "measure|度量",
     GROUP: "group|群体",
     MANNER: "manner|方式",
+    PHYSICAL: "physical|有形",
+    ("n", 3553): "whole|整体",
+    ("n", 2684): "object|物体",
+    ("n", 23280): "PsychologicalFeature|心理",
+    ("n", 22119): "artifact|人工物",
+    ("n", 29677): "incident|事情",
+    ("n", 7298313): "occurrence|发生",
+    ("n", 30657): "deed|作为",
+    ("v", 2372362): "act|行动",
+    ("n", 3580409): "instrumentality|器具",
+    ("n", 33319): "communication|交流",
+    ("n", 21007): "matter|质",
+    ("n", 19793): "substance|物质",
+    ("n", 24900): "state|状态",
+    ("n", 5817200): "content|内涵",
+    ("n", 2452): "thing|东西",
+    ("v", 742582): "communicate|交际",
+    ("n", 8648560): "region|区域",
+    ("n", 1468898): "chordate|脊索动物",
+    ("n", 29976): "process|过程",
+    ("n", 9408804): "piece|部分",
+    ("n", 13597072): "FundamentalQuantity|基本量",
+    ("n", 13104346): "VascularPlant|维管植物",
+    ("n", 19308): "NaturalObject|自然物",
+    ("v", 2225243): "transfer|转移",
+    ("n", 32912): "possession|所有物",
+    ("n", 3127399): "covering|覆盖物",
+    ("n", 14057659): "PhysicalCondition|身体状况",
+    ("n", 5227735): "BodyPart|身体部位",
+    ("n", 408356): "activity|活动",
+    ("v", 109468): "change|变化",
+    ("v", 126072): "alter|改变",
+    ("v", 1854282): "move|移动",
+    ("v", 1839438): "travel|行进",
+    ("v", 1620211): "make|制作",
+    ("v", 630153): "think|思考",
+    ("v", 2610777): "be|是",
+    ("v", 2382049): "interact|交往",
+    ("n", 4731092): "quality|品质",
+    ("n", 4923519): "property|性质",
+    ("n", 4348764): "structure|结构",
+    ("n", 17402): "plant|植物",
+    ("a", 1250274): "hot|热",
 }
 
 AGENT_KEYS = ("human|人", "organization|组织", "institution|机构", "army|军队", "community|团体")
@@ -253,11 +297,10 @@ def choose(wn, records, chinese_words):
     for a, b in pairs:
         if taken + 2 > VALUE_BUDGET:
             break
-        if not value_counts[a] or not value_counts[b] or a in s or b in s:
+        if not value_counts[a] or not value_counts[b]:
             continue
-        if namer.english(a) is None or namer.chinese(a) is None:
-            continue
-        if namer.english(b) is None or namer.chinese(b) is None:
+        if any(k not in s and (namer.english(k) is None or namer.chinese(k) is None)
+               for k in (a, b)):
             continue
         if add(a) and add(b):
             taken += 2
