@@ -97,7 +97,7 @@ class DefBuilder:
                 if verb is not None:
                     return verb
             if word in _CLAUSE_TRIGGERS:
-                for later in words[i + 1:i + 5]:
+                for later in words[i + 1:i + 7]:
                     verb = self.verb_of(later, strict=True)
                     if verb is not None:
                         return verb

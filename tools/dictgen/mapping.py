@@ -69,7 +69,8 @@ class Meaning:
 
 
 def phrase_heads(phrase, verb):
-    """Shorter phrases that carry the meaning of a longer one, best first.
+    """Shorter phrases that carry the meaning of a longer one, best first, each with the
+    parts of speech to look it up in (None: those of the gloss).
 
     A verb phrase keeps its verb ("put money into" -> "put money", "put"); a noun phrase
     keeps its head ("fuel nozzle" -> "nozzle", "king of Qin" -> "king")."""
@@ -82,10 +83,10 @@ def phrase_heads(phrase, verb):
                 rest = rest[1:]
             if rest:
                 # "have a facial": the facial; "do a good job": the job
-                out.append((None, " ".join(rest)))
-                out.extend((None, h) for _, h in phrase_heads(" ".join(rest), False))
+                out.append((OTHER_POS, " ".join(rest)))
+                out.extend((OTHER_POS, h) for _, h in phrase_heads(" ".join(rest), False))
         for n in range(len(words) - 1, 0, -1):
-            out.append(("v", " ".join(words[:n])))
+            out.append((VERB_POS, " ".join(words[:n])))
         return out
     for i, word in enumerate(words[1:], 1):
         if word.lower() in _CLAUSE_WORDS or word.endswith("ed") and i > 1:
@@ -165,7 +166,7 @@ def choose(wn, gloss, context_texts, word=""):
             phrases = [(None, alternative)] if exact else phrase_heads(alternative, gloss.verb)
             proper = alternative[:1].isupper()
             for only, phrase in phrases:
-                for pos in (only,) if only else poses:
+                for pos in only or poses:
                     keys, lemma = lookup(wn, phrase, pos)
                     for rank, key in enumerate(keys):
                         value = score(wn, key, lemma, rank, context, proper, kinds)

@@ -260,7 +260,8 @@ def choose(wn, records, chinese_words):
     for name, key in KEY_SYNSETS.items():
         s.by_key[key] = namer.name(key, name)
     for key, name in FIXED_NAMES.items():
-        s.by_key[key] = namer.name(key, name)
+        if key in wn.synsets:
+            s.by_key[key] = namer.name(key, name)
 
     counts = collections.Counter(records)
     value_counts = collections.Counter()
