@@ -56,7 +56,7 @@ def generate(wn, entries, size, progress):
     progress.say("%d senses mean a WordNet synset; choosing sememes" % len(senses))
     counts = records.word_counts(entries)
     chosen = sememes.choose(wn, [s.meaning.key for s in senses],
-                            records.chinese_words(wn, senses, counts))
+                            records.chinese_words(wn, senses, counts), records.usage(wn, senses))
     builder = defs.DefBuilder(wn, chosen)
     progress.say("building definitions")
     all_records, left = records.build(wn, senses, builder, counts,

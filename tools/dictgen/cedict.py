@@ -49,6 +49,11 @@ _REFERENCE = re.compile(r"\S*[\u2e80-\u9fff\uf900-\ufaff]\S*(\[[^\]]*\])?")
 _BRACKETS = re.compile(r"\[[^\]]*\]")
 _LEADING = re.compile(r"^(fig\.|esp\.|usu\.|in \w+,|\(\w+\))\s*", re.IGNORECASE)
 _ARTICLE = re.compile(r"^(a|an|the)\s+", re.IGNORECASE)
+# English words of grammar, which WordNet lacks or holds only as abbreviations (IT, US).
+FUNCTION_WORDS = frozenset(
+    "it its he him his she her hers we us our they them their me my mine you your yours this "
+    "that these those who whom whose what which where when why how and or but if so as at by "
+    "in on of to up no not yes oh ah eh all any each some one two am is are was were be".split())
 _PLAIN = re.compile(r"^[A-Za-z][A-Za-z0-9'\- .]*$")
 
 
@@ -105,6 +110,8 @@ def read_gloss(text):
         part = ascii_text(part)
         if not part or len(part) < 2 or _HAN.search(part) or not _PLAIN.match(part):
             continue  # a single letter ("I") is no word to look up
+        if part.lower() in FUNCTION_WORDS:
+            continue  # "it" is no information technology
         if len(part.split()) > 6 or len(part) > 48:
             continue
         if part not in alternatives:

@@ -102,6 +102,15 @@ def chinese_words(wn, senses, counts):
             for k, v in found.items()}
 
 
+def usage(wn, senses):
+    """How much each synset's senses are used: one for a sense, more for a common one."""
+    weights = collections.Counter()
+    for sense in senses:
+        m = sense.meaning
+        weights[m.key] += 1 + math.log2(1 + wn.tag_count(m.lemma, m.key))
+    return weights
+
+
 def example(wn, key, english):
     """A WordNet example of the synset that uses the English word, the word written "~"."""
     pattern = re.compile(r"\b" + re.escape(english) + r"\b", re.IGNORECASE)

@@ -110,13 +110,13 @@ PLACE_KEYS = ("InstitutePlace|场所", "place|地方", "building|建筑物", "ho
               "facilities|设施")
 
 # Shares of the sememes, chosen so the common relations have sememes of their own.
-VALUE_BUDGET = 240  # the values of opposite pairs of adjectives
-ATTRIBUTE_BUDGET = 110
+VALUE_BUDGET = 200  # the values of opposite pairs of adjectives
+ATTRIBUTE_BUDGET = 90
 HEAD_PAIR_BUDGET = 90  # opposite nouns and verbs
 WHOLE_BUDGET = 45  # things with many parts
 MATERIAL_WHOLE_BUDGET = 12
 DOMAIN_BUDGET = 40
-OWN_SHARE = 0.45  # of the sememes left after the above, those chosen by their own senses
+OWN_SHARE = 0.55  # of the sememes left after the above, those chosen by their own senses
 # Limit of records under one sememe, well below the 65,535 one pair of sememe and role holds.
 RECORDS_PER_SEMEME = 30000
 
@@ -248,11 +248,12 @@ def polarity(wn, key):
     return 0
 
 
-def choose(wn, records, chinese_words):
+def choose(wn, records, chinese_words, weights=None):
     """Picks the sememes for the records' synsets.
 
     records: the synset keys of all mapped senses (one per record), with repeats.
-    chinese_words: synset key -> Chinese words that can name it, best first."""
+    chinese_words: synset key -> Chinese words that can name it, best first.
+    weights: synset key -> how much its senses are used (default: their number)."""
     s = SememeSet()
     namer = Namer(wn, chinese_words)
     for name in s.special:
@@ -269,6 +270,7 @@ def choose(wn, records, chinese_words):
         if key[0] == "a":
             value_counts[value_head(wn, key)] += n
     noun_verb = collections.Counter({k: n for k, n in counts.items() if k[0] in "nv"})
+    used = collections.Counter({k: n for k, n in (weights or counts).items() if k[0] in "nv"})
     subtree = subtree_counts(wn, noun_verb)
 
     def add(key):
@@ -379,6 +381,6 @@ def choose(wn, records, chinese_words):
 
     left = SEMEME_COUNT - len(s.by_key) - len(s.special)
     fill(subtree, SEMEME_COUNT - int(left * OWN_SHARE))
-    fill(noun_verb, SEMEME_COUNT)
+    fill(used, SEMEME_COUNT)
     fill(subtree, SEMEME_COUNT)
     return s

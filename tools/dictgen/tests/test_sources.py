@@ -54,7 +54,7 @@ class CedictGlosses(unittest.TestCase):
             ("fig. to display ambidexterity", (["display ambidexterity"], True)),
             ("Zürich", (["Zurich"], False)),
             ("the weather", (["weather"], False)),
-            ("I; me", (["me"], False)),  # a single letter is no word to look up
+            ("I; me; self", (["self"], False)),  # a letter or a pronoun is no word to look up
             ("surname Li", None),
             ("variant of 好[hao3]", None),
             ("old variant of 五[wu3]", None),
