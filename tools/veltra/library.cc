@@ -37,17 +37,13 @@ std::vector<std::string> SplitMessages(const std::string& gbk) {
   return messages;
 }
 
-void ShowMessages(const std::vector<std::string>& messages) {
-  for (const std::string& message : messages) std::cerr << "veltra: library: " << message << "\n";
-}
-
 // Runs at exit: when the library ends the process during a call, show what it printed.
 void ReportFatalExit() {
   if (!active_capture) return;
   const std::string caught = active_capture->Finish();
   active_capture.reset();
   std::cout.flush();
-  ShowMessages(SplitMessages(caught));
+  ShowLibraryMessages(SplitMessages(caught));
   std::cerr << "veltra: the library stopped the program while using the dictionary in "
             << (folder_in_use.empty() ? std::string("(none)") : folder_in_use) << "\n";
   std::cerr.flush();
@@ -55,6 +51,10 @@ void ReportFatalExit() {
 }
 
 }  // namespace
+
+void ShowLibraryMessages(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) std::cerr << "veltra: library: " << message << "\n";
+}
 
 LibraryMessages::LibraryMessages() {
   static const bool registered = std::atexit(ReportFatalExit) == 0;
@@ -64,7 +64,7 @@ LibraryMessages::LibraryMessages() {
   owner_ = true;
 }
 
-LibraryMessages::~LibraryMessages() { ShowMessages(Take()); }
+LibraryMessages::~LibraryMessages() { ShowLibraryMessages(Take()); }
 
 std::vector<std::string> LibraryMessages::Take() {
   if (!owner_ || !active_capture) return {};
@@ -132,7 +132,7 @@ void Dictionary::Load() {
     for (const std::string& line : said) why += (why.empty() ? "" : "; ") + line;
     throw InputError("cannot load the dictionary in " + folder_.string() + ": " + why);
   }
-  ShowMessages(said);
+  ShowLibraryMessages(said);
 }
 
 Record ParseUnit(std::string_view text, int32_t id) {

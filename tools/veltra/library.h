@@ -34,6 +34,9 @@ class LibraryMessages {
   bool owner_ = false;  // false inside another LibraryMessages, which then shows everything
 };
 
+// Shows messages of the library on standard error.
+void ShowLibraryMessages(const std::vector<std::string>& messages);
+
 // Runs call (a lambda around one library function), showing what the library printed.
 template <class Call>
 auto LibraryCall(Call call) {

@@ -22,6 +22,7 @@ Query MakeQuery(const std::vector<std::string>& words, Language language, const 
   if (query.input.empty()) throw InputError("the word is empty");
   query.english =
       language == Language::kEnglish || (language == Language::kAuto && IsAscii(query.input));
+  CheckUtf8(query.input, "the word");
   query.text = query.input;
   if (!query.english && !session.options.no_convert) {
     std::string note;

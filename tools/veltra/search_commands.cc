@@ -76,10 +76,14 @@ int SearchSememe(Session& session, const SearchOptions& options) {
   const std::string name = ResolveSememe(typed);
   const std::string gbk = ToGbk(name, "the sememe");
   auto hits = std::make_unique<HitList>();
-  LibraryMessages messages;
-  const int32_t count = VSearchWord(gbk.c_str(), hits.get(), VELTRA_MODE_SEMEME);
-  if (count == 0 && !messages.Take().empty()) {
-    throw InputError(name + " is not a sememe of this dictionary");
+  int32_t count = 0;
+  {
+    // A name that is no sememe makes the library print its lookup failure, and find nothing.
+    LibraryMessages messages;
+    count = VSearchWord(gbk.c_str(), hits.get(), VELTRA_MODE_SEMEME);
+    const std::vector<std::string> said = messages.Take();
+    ShowLibraryMessages(said);
+    if (count == 0 && !said.empty()) throw InputError(name + " is not a sememe of this dictionary");
   }
   if (count < 0) {
     throw InputError("the sememe " + name + " stands alone in more than " +

@@ -81,6 +81,16 @@ std::string ToGbk(std::string_view utf8, std::string_view what) {
                    " (character " + place + ")");
 }
 
+void CheckUtf8(std::string_view text, std::string_view what) {
+  Converter check("UTF-32LE", "UTF-8");
+  std::string ignored;
+  int reason = 0;
+  const size_t bad = check.Run(text, &ignored, &reason);
+  if (bad == std::string_view::npos) return;
+  throw InputError(std::string(what) + ": not UTF-8 text at byte " + std::to_string(bad + 1) +
+                   " (character " + std::to_string(Utf8Characters(text.substr(0, bad)) + 1) + ")");
+}
+
 std::string ToUtf8(std::string_view gbk, size_t* bad_byte) {
   Converter converter("UTF-8", "GBK");
   std::string out;

@@ -11,6 +11,9 @@ namespace veltra_host {
 // the character, with its place, that is not UTF-8 or has no GBK form.
 std::string ToGbk(std::string_view utf8, std::string_view what);
 
+// Throws InputError, naming what and the byte, when text is not UTF-8.
+void CheckUtf8(std::string_view text, std::string_view what);
+
 // The UTF-8 form of GBK text from the library. A byte that is not GBK becomes U+FFFD, and
 // *bad_byte (when given) receives the offset of the first one, or npos when all converted.
 std::string ToUtf8(std::string_view gbk, size_t* bad_byte = nullptr);

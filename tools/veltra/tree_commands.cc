@@ -83,6 +83,7 @@ std::string LocatorName(const Session& session, std::string name) {
   if (const size_t bar = name.find('|'); bar != std::string::npos && bar > 0) {
     name = name.substr(0, bar);
   }
+  CheckUtf8(name, "the name");
   if (!IsAscii(name) && !session.options.no_convert) {
     const std::string simplified = Simplify(name);
     if (simplified != name) {

@@ -23,6 +23,7 @@ std::vector<TreeNode> ReadTree(int tree) {
 
 std::string ResolveSememe(const std::string& name) {
   if (name.find('|') != std::string::npos) return name;
+  CheckUtf8(name, "the sememe");
   const bool english = IsAscii(name);
   const std::string wanted = english ? name : Simplify(name);
   std::vector<std::string> found;
