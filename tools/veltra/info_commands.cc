@@ -142,16 +142,9 @@ int Export(Session& session, const ExportOptions& options) {
   } else {
     text = options.gbk ? exported : ToReadable(records);
   }
-  if (options.output.empty()) {
-    std::cout << text;
-  } else {
-    std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) throw InputError("cannot write " + options.output);
-    if (!out.json()) {
-      std::cerr << "veltra: wrote " << records.size() << " records to " << options.output << "\n";
-    }
+  WriteText(text, options.output);
+  if (!options.output.empty() && !out.json()) {
+    std::cerr << "veltra: wrote " << records.size() << " records to " << options.output << "\n";
   }
   return records.empty() ? kNotFound : kFound;
 }

@@ -1,8 +1,10 @@
 // output.cc: readable and JSON output.
 #include "output.h"
 
+#include <fstream>
 #include <iostream>
 
+#include "errors.h"
 #include "system.h"
 #include "text.h"
 
@@ -91,6 +93,17 @@ void Output::Block(const Record& record) const {
 
 void Output::Document(const Json& document) const {
   std::cout << document.dump(2, ' ', false) << "\n";
+}
+
+void WriteText(const std::string& text, const std::string& path) {
+  if (path.empty()) {
+    std::cout << text;
+    return;
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) throw InputError("cannot write " + path);
 }
 
 void Warn(const std::string& text) { std::cerr << "veltra: " << text << "\n"; }

@@ -49,6 +49,10 @@ class Output {
   bool colour_;
 };
 
+// Writes text to standard output, or to the file path when it is not empty (throws
+// InputError when it cannot).
+void WriteText(const std::string& text, const std::string& path);
+
 // A warning or error line on standard error: "veltra: text".
 void Warn(const std::string& text);
 

@@ -282,14 +282,7 @@ int Draw(Session& session, const DrawOptions& options) {
     text = drawing;
   }
   if (out.json() || options.format == "json") text = document.dump(2, ' ', false) + "\n";
-  if (options.output.empty()) {
-    std::cout << text;
-  } else {
-    std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) throw InputError("cannot write " + options.output);
-  }
+  WriteText(text, options.output);
   if (nodes.empty()) Warn("tree " + std::to_string(options.tree) + " is empty");
   return nodes.empty() ? kNotFound : kFound;
 }
