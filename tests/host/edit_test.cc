@@ -137,5 +137,18 @@ TEST(HostEdit, AnAppendedRepeatIsFoundByTheDittoLookups) {
   EXPECT_EQ(std::count(words.begin(), words.end(), kNewWord), 1);
 }
 
+TEST(HostEdit, AnAppendEqualInWcDefAndWeSaysThatItReplacesTheRecord) {
+  DictionaryCopy copy(kDict);
+  const Json before = VeltraJson({"search", kWord}, 0, copy.path().string())["records"][0];
+  const Json document = VeltraJson({"edit", "append", "--wc", kWord, "--we", kEnglish, "--gc", "X",
+                                    "--def", before["def"].get<std::string>()},
+                                   0, copy.path().string());
+  EXPECT_NE(document["units"][0]["warning"].get<std::string>().find(
+                "replaces record " + std::to_string(before["id"].get<int>())),
+            std::string::npos);
+  EXPECT_EQ(document["record_count"], kCounts.records);
+  EXPECT_EQ(document["units"][0]["record"]["g_c"], "X");
+}
+
 }  // namespace
 }  // namespace veltra_test

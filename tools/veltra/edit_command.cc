@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "def_check.h"
 #include "errors.h"
+#include "groups.h"
 #include "system.h"
 #include "text.h"
 #include "unit_file.h"
@@ -140,7 +141,7 @@ void Complete(const UnitSource& source, Operation operation, const Dictionary& d
 }
 
 // Checks what the host can check before staging: text, lengths, the DEF.
-void Check(Operation operation, Unit* unit) {
+void Check(Operation operation, const Dictionary& dictionary, Unit* unit) {
   if (!unit->reason.empty()) return;
   const Record& record = unit->record;
   for (int tag = 1; tag < 8; ++tag) {
@@ -171,11 +172,13 @@ void Check(Operation operation, Unit* unit) {
     return;
   }
   if (operation != Operation::kAppend) return;
-  const std::vector<unsigned char> stored = StoredUnit(unit->text);
-  const int32_t same = LibraryCall([&] { return VSameRecordID(stored.data()); });
-  if (same > 0) {
-    unit->warning = "record " + std::to_string(same) +
-                    " holds the same W_C, DEF and W_E; the commit replaces it";
+  // The commit replaces a record equal in W_C, DEF and W_E to a new one: say which.
+  for (int32_t id : EveryRecordOf(ToGbk(record.wc, "W_C"), false)) {
+    const Record same = dictionary.Read(id);
+    if (same.def == record.def && same.we == record.we) {
+      unit->warning = "the commit replaces record " + std::to_string(id) +
+                      ", which has the same W_C, DEF and W_E";
+    }
   }
 }
 
@@ -224,7 +227,7 @@ int Edit(Session& session, const EditOptions& options) {
   std::set<int32_t> edited;
   for (size_t i = 0; i < sources.size(); ++i) {
     Complete(sources[i], options.operation, dictionary, &edited, &units[i]);
-    Check(options.operation, &units[i]);
+    Check(options.operation, dictionary, &units[i]);
   }
   auto refused = [&] {
     return std::count_if(units.begin(), units.end(),

@@ -1,6 +1,7 @@
 // groups.cc: reading and showing grouped results.
 #include "groups.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace veltra_host {
@@ -68,6 +69,21 @@ std::vector<int32_t> FindWord(const std::string& gbk, bool english) {
   const int32_t count = LibraryCall([&] { return VSearchWord(gbk.c_str(), hits.get(), mode); });
   if (count <= 0) return {};
   return std::vector<int32_t>(hits->ids, hits->ids + std::min(count, VELTRA_MAX_HITS));
+}
+
+std::vector<int32_t> EveryRecordOf(const std::string& gbk, bool english) {
+  std::vector<int32_t> all;
+  std::vector<int32_t> repeats(VELTRA_DITTO_WORD_IDS);
+  const int32_t language = english ? VELTRA_ENGLISH : 0;
+  for (int32_t hit : FindWord(gbk, english)) {
+    const int32_t count =
+        LibraryCall([&] { return VGetUnDittoWord(hit, language, repeats.data()); });
+    if (count <= 0) repeats[0] = hit;
+    for (int32_t i = 0; i < std::max(count, 1); ++i) {
+      if (std::find(all.begin(), all.end(), repeats[i]) == all.end()) all.push_back(repeats[i]);
+    }
+  }
+  return all;
 }
 
 }  // namespace veltra_host

@@ -33,4 +33,8 @@ std::vector<Record> ReadRecords(const Dictionary& dictionary, const int32_t* ids
 // The record ids of a word, as the exact search gives them (one per word and DEF).
 std::vector<int32_t> FindWord(const std::string& gbk, bool english);
 
+// Every record of a word: the exact hits with their repeats (same word and DEF), each once,
+// in search order.
+std::vector<int32_t> EveryRecordOf(const std::string& gbk, bool english);
+
 }  // namespace veltra_host

@@ -164,22 +164,6 @@ std::optional<std::vector<int32_t>> TargetIds(const TargetOptions& options,
   return ids;
 }
 
-// The records of a word with their repeats (same word and DEF), each once, in search order.
-std::vector<int32_t> EveryRecordOf(const Query& query) {
-  std::vector<int32_t> all;
-  std::vector<int32_t> repeats(VELTRA_DITTO_WORD_IDS);
-  const int32_t language = query.english ? VELTRA_ENGLISH : 0;
-  for (int32_t hit : FindWord(query.gbk, query.english)) {
-    const int32_t count =
-        LibraryCall([&] { return VGetUnDittoWord(hit, language, repeats.data()); });
-    if (count <= 0) repeats[0] = hit;
-    for (int32_t i = 0; i < std::max(count, 1); ++i) {
-      if (std::find(all.begin(), all.end(), repeats[i]) == all.end()) all.push_back(repeats[i]);
-    }
-  }
-  return all;
-}
-
 int Show(Session& session, const TargetOptions& options) {
   Dictionary& dictionary = session.dictionary();
   const Output& out = session.out();
@@ -189,7 +173,7 @@ int Show(Session& session, const TargetOptions& options) {
     ids = *given;
   } else {
     query = MakeQuery(options.targets, options.language, session);
-    ids = EveryRecordOf(*query);
+    ids = EveryRecordOf(query->gbk, query->english);
   }
   const std::vector<Record> records = ReadRecords(dictionary, ids.data(), ids.size());
   if (out.json()) {
