@@ -130,6 +130,8 @@ def refusal_reason(fields: dict[str, bytes], unit_length: int) -> str:
     if unit_length > 4095:
         return f"the unit takes {unit_length} bytes; at most 4095"
     def_bytes = fields["def_text"]
+    if not def_bytes:
+        return "the DEF is empty"
     if len(def_bytes) > _MAX_DEF_TEXT:
         return f"the DEF takes {len(def_bytes)} bytes; at most {_MAX_DEF_TEXT}"
     items, extra = split_def(def_bytes.decode(ENCODING))
@@ -147,6 +149,6 @@ def refusal_reason(fields: dict[str, bytes], unit_length: int) -> str:
             f"the record would take {packed} bytes packed (its six text fields {text_bytes}); "
             f"at most {_MAX_RECORD}"
         )
-    if not items or any(not item for item in items):
+    if any(not item for item in items):
         return "the DEF has an empty item"
     return "the library cannot encode the DEF"

@@ -502,7 +502,7 @@ class Dictionary:
         pos, size = position.value, length.value
         if any(line.startswith(_NOT_FOUND) for line in printed):
             kind = "unknown role or sememe"
-        elif data[pos : pos + size] == b",,":
+        elif data[pos : pos + size].strip(b",") == b"":
             kind = "empty item"
         else:
             kind = "repeated item"

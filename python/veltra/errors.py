@@ -71,7 +71,7 @@ class DefError(VeltraError, ValueError):
         self.byte_length = byte_length
         self.kind = kind
         self.text = def_text[start:end]
-        super().__init__(f"{kind} at character {start}: {self.text!r} in {def_text!r}")
+        super().__init__(f"{kind} at character {start}: {self.text!r}")
 
 
 class LibraryWarning(UserWarning):
