@@ -35,8 +35,17 @@ def rows(dictionary, word):
     for record in records:
         others = [r.w_e if english else r.w_c for r in synonyms.get(record.id, [])]
         others = [other for other in others if other != word]
-        yield [word, record.id, record.w_c, record.g_c, record.w_e, record.g_e,
-               record.def_text, ";".join(dict.fromkeys(others)), record.head]
+        yield [
+            word,
+            record.id,
+            record.w_c,
+            record.g_c,
+            record.w_e,
+            record.g_e,
+            record.def_text,
+            ";".join(dict.fromkeys(others)),
+            record.head,
+        ]
 
 
 def main():

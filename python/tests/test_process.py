@@ -86,7 +86,7 @@ with veltra.Dictionary(sys.argv[1]) as d:
     def test_library_lookup_without_VELTRA_LIBRARY(self):
         saved = os.environ.pop("VELTRA_LIBRARY", None)
         try:
-            candidates = _library._candidates()
+            candidates = list(_library._candidates())
         finally:
             if saved is not None:
                 os.environ["VELTRA_LIBRARY"] = saved

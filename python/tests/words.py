@@ -32,8 +32,15 @@ SEARCHES = [
 
 # A record and what its DEF's items read as: (W_C, DEF items as (role, symbol, sememe)).
 ITEMS = [
-    ("兽医", [("", "", "human|人"), ("", "#", "occupation|职位"), ("", "*", "cure|医治"),
-             ("", "", "medical|医")]),
+    (
+        "兽医",
+        [
+            ("", "", "human|人"),
+            ("", "#", "occupation|职位"),
+            ("", "*", "cure|医治"),
+            ("", "", "medical|医"),
+        ],
+    ),
     ("喝", [("", "", "drink|喝"), ("patient", "", "drinks|饮品")]),
     ("破产", [("", "", "lose|失去"), ("patient", "", "wealth|钱财")]),
 ]
@@ -65,10 +72,20 @@ LOCATED = [
     (0, "没有", None),
 ]
 TREE = 3
-TREE_START = [(0, "aValue|属性值"), (1, "AppearanceValue|外观值"), (2, "ColorValue|颜色值"),
-              (3, "red|红"), (3, "green|绿")]
-DRAWING_START = ["- aValue|属性值", "  ├ AppearanceValue|外观值", "  │ ├ ColorValue|颜色值",
-                 "  │ │ ├ red|红", "  │ │ └ green|绿"]
+TREE_START = [
+    (0, "aValue|属性值"),
+    (1, "AppearanceValue|外观值"),
+    (2, "ColorValue|颜色值"),
+    (3, "red|红"),
+    (3, "green|绿"),
+]
+DRAWING_START = [
+    "- aValue|属性值",
+    "  ├ AppearanceValue|外观值",
+    "  │ ├ ColorValue|颜色值",
+    "  │ │ ├ red|红",
+    "  │ │ └ green|绿",
+]
 
 # A sound DEF, and faulty ones with the faulty part the verifier points at.
 SOUND_DEF = "human|人,#occupation|职位,*cure|医治,medical|医"
@@ -81,13 +98,24 @@ FAULTY_DEFS = [
 ]
 
 # A word to append and the fields it gets.
-NEW_WORD = dict(w_c="医师", g_c="N", e_c="主治~", w_e="physician", g_e="N", e_e="",
-                def_text="human|人,#occupation|职位,*cure|医治,medical|医")
+NEW_WORD = dict(
+    w_c="医师",
+    g_c="N",
+    e_c="主治~",
+    w_e="physician",
+    g_e="N",
+    e_e="",
+    def_text="human|人,#occupation|职位,*cure|医治,medical|医",
+)
 
 # A word, and another the tests add with the same fields but W_C, so that it is a synonym.
 SYNONYM = ("医生", "大夫")
 
 # Words for the CSV example, and the rows of its output (word, W_C, W_E, head).
 REPORT_WORDS = ["医生", "高", "没有"]
-REPORT_ROWS = [("医生", "医生", "doctor", "human|人"), ("高", "高", "high", "aValue|属性值"),
-               ("高", "高", "tall", "aValue|属性值"), ("没有", "", "", "")]
+REPORT_ROWS = [
+    ("医生", "医生", "doctor", "human|人"),
+    ("高", "高", "high", "aValue|属性值"),
+    ("高", "高", "tall", "aValue|属性值"),
+    ("没有", "", "", ""),
+]

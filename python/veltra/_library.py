@@ -12,6 +12,7 @@ import os
 import sys
 import tempfile
 import threading
+from collections.abc import Iterator
 from pathlib import Path
 
 from .errors import LibraryNotFoundError
@@ -87,18 +88,17 @@ _library: ctypes.CDLL | None = None
 _capture: StdoutCapture | None = None
 
 
-def _candidates() -> list[str]:
+def _candidates() -> Iterator[str]:
     """Where to look for the library, in order (VELTRA_LIBRARY alone when it is set)."""
     named = os.environ.get(LIBRARY_ENV)
     if named:
-        return [named]
-    found = []
+        yield named
+        return
     # From a checkout: python/veltra/ sits two levels below the repository's root.
     checkout = Path(__file__).resolve().parents[2] / "build" / LIBRARY_FILE
     if checkout.is_file():
-        found.append(str(checkout))
-    found.append(ctypes.util.find_library("veltra") or LIBRARY_FILE)
-    return found
+        yield str(checkout)
+    yield ctypes.util.find_library("veltra") or LIBRARY_FILE
 
 
 def library() -> ctypes.CDLL:

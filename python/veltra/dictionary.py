@@ -7,6 +7,7 @@ import contextlib
 import ctypes
 import errno
 import itertools
+import operator
 import os
 import struct
 import tempfile
@@ -184,6 +185,16 @@ def _char_span(data: bytes, position: int, length: int, characters: int) -> tupl
     return min(start, characters), min(max(end, start), characters)
 
 
+def _integer(value: object, what: str) -> int:
+    """value as an int: any integer type but bool, which is no id."""
+    if not isinstance(value, bool):
+        try:
+            return operator.index(value)  # type: ignore[arg-type]
+        except TypeError:
+            pass
+    raise TypeError(f"{what}, not {type(value).__name__}")
+
+
 def _language(word: str, language: Language | None) -> Language:
     """A word is taken as English when it is all ASCII, unless the caller says otherwise."""
     if language is not None:
@@ -231,7 +242,9 @@ class Dictionary:
                 count = lib.VInitial(None, native.LOAD_ALL)
             printed = _messages(capture.take())
             if count == 0 and printed:
-                raise LoadError(f"cannot load the dictionary in {self._path}: " + "; ".join(printed))
+                raise LoadError(
+                    f"cannot load the dictionary in {self._path}: " + "; ".join(printed)
+                )
             if printed:
                 warnings.warn("; ".join(printed), LibraryWarning, stacklevel=2)
             self._token = object()
@@ -308,7 +321,9 @@ class Dictionary:
 
     def _from_unit(self, unit: bytes) -> Record:
         no, fields = parse_unit(unit)
-        return Record(no, **fields, items=parse_def(fields["def_text"]), generation=self._generation)
+        return Record(
+            no, **fields, items=parse_def(fields["def_text"]), generation=self._generation
+        )
 
     def _records(self, call: _Call, ids: Iterable[int]) -> list[Record]:
         records = (self._read(call, id) for id in ids)
@@ -325,8 +340,7 @@ class Dictionary:
                     "find it again with same_record()"
                 )
             return record.id
-        if isinstance(record, bool) or not isinstance(record, int):
-            raise TypeError(f"a record or a record id, not {type(record).__name__}")
+        record = _integer(record, "a record or a record id")
         if not 1 <= record <= self._count:
             raise RecordNotFoundError(f"no record {record}: ids run from 1 to {self._count}")
         return record
@@ -420,7 +434,8 @@ class Dictionary:
             for group in groups[: max(count, 0)]:
                 source = self._read(call, group.source)
                 if source is not None:
-                    result.append(Group(source, self._records(call, group.ids[: group.count])))
+                    records = self._records(call, group.ids[: group.count])
+                    result.append(Group(source, tuple(records)))
             return result
 
     def _def_search(self, word: str, kind: DefSearch, language: Language | None) -> list[Group]:
@@ -493,9 +508,7 @@ class Dictionary:
         data = encode(def_text, "the DEF")
         position, length = ctypes.c_int32(), ctypes.c_int32()
         with self._call() as call:
-            bad = call.lib.VVerifyDEF(
-                data, len(data), ctypes.byref(position), ctypes.byref(length)
-            )
+            bad = call.lib.VVerifyDEF(data, len(data), ctypes.byref(position), ctypes.byref(length))
             printed = call.take()
         if not bad:
             return None
@@ -513,8 +526,7 @@ class Dictionary:
 
     @staticmethod
     def _tree_number(tree: int) -> int:
-        if isinstance(tree, bool) or not isinstance(tree, int):
-            raise TypeError(f"a tree number, not {type(tree).__name__}")
+        tree = _integer(tree, "a tree number")
         if not 0 <= tree < native.TREE_COUNT:
             raise ValueError(f"no tree {tree}: trees run from 0 to {native.TREE_COUNT - 1}")
         return tree

@@ -124,7 +124,7 @@ class Group:
     """One result group of a DEF or relative search: the word's record and what it found."""
 
     source: Record
-    records: list[Record]
+    records: tuple[Record, ...]
 
 
 class TreeNode(NamedTuple):
