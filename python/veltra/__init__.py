@@ -14,62 +14,11 @@ open dictionary per process, files read from the current directory, ids that cha
 every commit.
 """
 
+from . import errors, types
 from .dictionary import Dictionary
-from .errors import (
-    AlreadyOpenError,
-    ClosedError,
-    CommitError,
-    DefError,
-    LibraryNotFoundError,
-    LibraryWarning,
-    LoadError,
-    RecordNotFoundError,
-    RefusedUnit,
-    StaleRecordError,
-    UnknownNameError,
-    VeltraError,
-)
-from .types import (
-    DefItem,
-    DefSearch,
-    DrawCode,
-    Group,
-    Language,
-    Mode,
-    Record,
-    Relation,
-    Selector,
-    Stat,
-    Stats,
-    TreeNode,
-)
+from .errors import *  # noqa: F401,F403
+from .types import *  # noqa: F401,F403
 
 __version__ = "0.1.0"
 
-__all__ = [
-    "AlreadyOpenError",
-    "ClosedError",
-    "CommitError",
-    "DefError",
-    "DefItem",
-    "DefSearch",
-    "Dictionary",
-    "DrawCode",
-    "Group",
-    "Language",
-    "LibraryNotFoundError",
-    "LibraryWarning",
-    "LoadError",
-    "Mode",
-    "Record",
-    "RecordNotFoundError",
-    "RefusedUnit",
-    "Relation",
-    "Selector",
-    "Stat",
-    "Stats",
-    "StaleRecordError",
-    "TreeNode",
-    "UnknownNameError",
-    "VeltraError",
-]
+__all__ = ["Dictionary", *errors.__all__, *types.__all__]

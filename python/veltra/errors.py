@@ -2,6 +2,21 @@
 
 from __future__ import annotations
 
+__all__ = [
+    "VeltraError",
+    "LibraryNotFoundError",
+    "AlreadyOpenError",
+    "ClosedError",
+    "LoadError",
+    "CommitError",
+    "RefusedUnit",
+    "StaleRecordError",
+    "RecordNotFoundError",
+    "UnknownNameError",
+    "DefError",
+    "LibraryWarning",
+]
+
 
 class VeltraError(Exception):
     """Base of every error the binding raises on its own account."""

@@ -6,6 +6,21 @@ import enum
 from dataclasses import dataclass, field
 from typing import NamedTuple
 
+__all__ = [
+    "Mode",
+    "Relation",
+    "DefSearch",
+    "Language",
+    "Selector",
+    "Stat",
+    "DrawCode",
+    "DefItem",
+    "Record",
+    "Group",
+    "TreeNode",
+    "Stats",
+]
+
 
 class Mode(enum.IntEnum):
     """How Dictionary.search matches a word (VSearchWord modes)."""
