@@ -46,6 +46,17 @@ class EditingTest(unittest.TestCase):
         self.assertEqual(self.d.same_record(before), self.exact("医生")[0])
         self.assertEqual(self.d.staged, 0)
 
+    def test_records_of_gives_the_repeats_a_search_collapses(self):
+        word, _ = words.SYNONYM
+        (record,) = self.exact(word)
+        self.d.append(**dict(record.fields(), w_e=words.NEW_WORD["w_e"]))
+        self.d.commit()
+        (hit,) = self.exact(word)  # one hit per distinct word and DEF
+        every = self.d.records_of(word)
+        self.assertEqual(sorted(r.w_e for r in every), sorted([record.w_e, words.NEW_WORD["w_e"]]))
+        self.assertEqual(every[0], hit)
+        self.assertEqual(self.d.repeats(hit), every)
+
     def test_modify_and_delete_show_before_the_commit(self):
         (doctor,) = self.exact("医生")
         (nurse,) = self.exact("护士")

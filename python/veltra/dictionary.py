@@ -250,7 +250,7 @@ class Dictionary:
             self._token = object()
             _open_token, _open_path = self._token, self._path
         weakref.finalize(self, _release, self._token)
-        self._count = count
+        self._count = int(count)
         self._generation = next(_generations)
         self._staged = 0
         self._hits = native.HitList()
@@ -390,7 +390,7 @@ class Dictionary:
         if any(line.startswith(_NOT_FOUND) for line in printed):
             raise UnknownNameError(f"{name!r} is not a sememe of this dictionary")
         if printed:
-            warnings.warn("; ".join(printed), LibraryWarning, stacklevel=4)
+            warnings.warn("; ".join(printed), LibraryWarning, stacklevel=3)
 
     def records_of(self, word: str, language: Language | None = None) -> list[Record]:
         """Every record whose W_C (or, for an English word, W_E) equals word.
@@ -656,9 +656,9 @@ class Dictionary:
                 warnings.warn("; ".join(printed), LibraryWarning, stacklevel=2)
             if self._staged:
                 self._generation = next(_generations)
-            self._count = count
+            self._count = int(count)
             self._staged = 0
-            return count
+            return self._count
 
     def export(self) -> list[Record]:
         """Every record, in id order, as the library exports them to Veltra.txt.
