@@ -94,9 +94,11 @@ def _candidates() -> Iterator[str]:
     if named:
         yield named
         return
-    # From a checkout: python/veltra/ sits two levels below the repository's root.
-    checkout = Path(__file__).resolve().parents[2] / "build" / LIBRARY_FILE
-    if checkout.is_file():
+    # From a checkout: python/veltra/ sits two levels below the repository's root. An
+    # installed copy has no repository around it, and looks nowhere near where it lies.
+    root = Path(__file__).resolve().parents[2]
+    checkout = root / "build" / LIBRARY_FILE
+    if (root / "include" / "veltra.h").is_file() and checkout.is_file():
         yield str(checkout)
     yield ctypes.util.find_library("veltra") or LIBRARY_FILE
 
