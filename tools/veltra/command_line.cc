@@ -90,7 +90,12 @@ int RunCommandLine(Session& session, const std::vector<std::string>& args) {
     }
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) return app->exit(error);  // --help, --version
-    std::cerr << "veltra: " << error.what() << " (see " << CommandPath(app.get()) << " --help)\n";
+    std::string hint = "see " + CommandPath(app.get()) + " --help";
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr &&
+        app->get_subcommands().empty()) {
+      hint = "to look up a word: veltra show WORD; the commands: veltra --help";
+    }
+    std::cerr << "veltra: " << error.what() << " (" << hint << ")\n";
     code = kUsage;
   } catch (const InputError& error) {
     std::cout.flush();
