@@ -116,6 +116,7 @@ KIND_CHARACTERS = {
     "帽": "headdress hat", "族": "people group", "语": "language", "节": "day holiday",
     "法": "method law", "学": "discipline science", "剂": "agent compound drug",
     "素": "compound substance", "针": "needle", "刀": "knife tool", "门": "door gate",
+    "行": "institution firm business", "簧": "device", "季": "season",
 }
 
 
@@ -131,7 +132,43 @@ def in_kind(wn, key, kinds):
     return False
 
 
-def score(wn, key, lemma, rank, context, proper, kinds=frozenset()):
+class Translations:
+    """English word -> the characters of the Chinese words it translates: the Chinese side of
+    WordNet's lemmas, built from (Chinese word, Gloss) pairs."""
+
+    def __init__(self, pairs):
+        self.characters = {}
+        for word, gloss in pairs:
+            for alternative in gloss.alternatives:
+                self.characters.setdefault(alternative.lower(), set()).update(word)
+        self._evidence = {}
+
+    def evidence(self, wn, key, lemma):
+        """Characters of the translations of a synset's other lemmas and of its hypernym's."""
+        cached = self._evidence.get((key, lemma))
+        if cached is not None:
+            return cached
+        synset = wn.synsets[key]
+        others = [w for w in synset.words if w.lower() != lemma.lower()]
+        for up in wn.hypernyms(synset)[:1]:
+            others += wn.synsets[up].words
+        found = set()
+        for other in others:
+            found |= self.characters.get(other.lower().replace("_", " "), set())
+        self._evidence[(key, lemma)] = found
+        return found
+
+
+def shared_characters(wn, key, lemma, word, translations):
+    """How many characters of the Chinese word the synset's translations hold: 植物 shares
+    its characters with the words for flora, not with those for a factory."""
+    if not translations or not word:
+        return 0
+    return len(set(word) & translations.evidence(wn, key, lemma))
+
+
+def score(wn, key, lemma, rank, context, proper, kinds=frozenset(), word="",
+          translations=None):
     synset = wn.synsets[key]
     names = set()
     for w in synset.words:
@@ -148,10 +185,11 @@ def score(wn, key, lemma, rank, context, proper, kinds=frozenset()):
         value -= 4.0  # "China" is the country, "china" the porcelain
     if kinds and synset.pos == "n" and in_kind(wn, key, kinds):
         value += 4.0
+    value += 1.5 * min(shared_characters(wn, key, lemma, word, translations), 2)
     return value
 
 
-def choose(wn, gloss, context_texts, word=""):
+def choose(wn, gloss, context_texts, word="", translations=None):
     """The best Meaning for a Gloss, or None when no alternative names a WordNet lemma.
 
     context_texts: the other glosses of the same headword, whose words favour the synsets
@@ -169,7 +207,8 @@ def choose(wn, gloss, context_texts, word=""):
                 for pos in only or poses:
                     keys, lemma = lookup(wn, phrase, pos)
                     for rank, key in enumerate(keys):
-                        value = score(wn, key, lemma, rank, context, proper, kinds)
+                        value = score(wn, key, lemma, rank, context, proper, kinds, word,
+                                      translations)
                         if best is None or value > best[0]:
                             best = (value, Meaning(key, lemma, alternative, exact))
                 if best is not None:

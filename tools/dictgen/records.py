@@ -47,19 +47,21 @@ class Record:
 def map_senses(wn, entries, progress=None):
     """Every sense of a usable headword that means a WordNet synset, and counts of the rest."""
     senses, skipped = [], collections.Counter()
+    glosses = [[cedict.read_gloss(text) for text in entry.senses] for entry in entries]
+    translations = mapping.Translations(
+        (entry.simplified, g) for entry, gs in zip(entries, glosses) for g in gs if g)
     for n, entry in enumerate(entries):
         if progress and n % 20000 == 0:
             progress(n, len(entries))
         if not cedict.usable_word(entry.simplified) or not names.is_gbk(entry.simplified):
             skipped["headword not Chinese or not GBK"] += len(entry.senses)
             continue
-        for i, text in enumerate(entry.senses):
-            gloss = cedict.read_gloss(text)
+        for i, gloss in enumerate(glosses[n]):
             if gloss is None:
                 skipped["no English sense (reference, surname, name of a character)"] += 1
                 continue
             others = entry.senses[:i] + entry.senses[i + 1:]
-            meaning = mapping.choose(wn, gloss, others, entry.simplified)
+            meaning = mapping.choose(wn, gloss, others, entry.simplified, translations)
             if meaning is None:
                 skipped["no WordNet synset"] += 1
                 continue

@@ -117,8 +117,6 @@ WHOLE_BUDGET = 45  # things with many parts
 MATERIAL_WHOLE_BUDGET = 12
 DOMAIN_BUDGET = 40
 OWN_SHARE = 0.55  # of the sememes left after the above, those chosen by their own senses
-# Limit of records under one sememe, well below the 65,535 one pair of sememe and role holds.
-RECORDS_PER_SEMEME = 30000
 
 
 class SememeSet:
