@@ -36,7 +36,6 @@ class DefBuilder:
     def __init__(self, wn, s):
         self.wn = wn
         self.s = s
-        self.key_names = {name: key for name, key in sememes.KEY_SYNSETS.items()}
         self.key_of = {key: name for name, key in sememes.KEY_SYNSETS.items()}
         self._head = {}
         self.paired_heads = {a for a, _ in s.head_pairs}

@@ -193,10 +193,6 @@ class Namer:
         return name
 
 
-def tree_parent_chain(wn, key):
-    return wn.chain(key)
-
-
 def subtree_counts(wn, counts):
     """Records at each synset or below it, along the first-hypernym tree."""
     total = collections.Counter()

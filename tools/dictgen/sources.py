@@ -6,7 +6,6 @@ import json
 import os
 import shutil
 import subprocess
-import sys
 import tarfile
 
 CEDICT = "cc-cedict"
@@ -98,6 +97,3 @@ class Tarball:
     def close(self):
         self.tar.close()
 
-
-def stderr_log(message):
-    print(message, file=sys.stderr, flush=True)
