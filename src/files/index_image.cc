@@ -1,11 +1,6 @@
 // index_image.cc: loading the dictionary, and reading, attaching and writing Veltra.idx.
 //
 // The layout and its rules are in files/index_image_format.h.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,6 +10,7 @@
 #include "engine/messages.h"
 #include "files/index_image_format.h"
 #include "files/whole_file.h"
+#include "platform/env.h"
 
 namespace veltra {
 namespace {
@@ -70,50 +66,14 @@ int64_t TreeAreaLength(const uint8_t* area) {
   return p;
 }
 
-// The mode a new Veltra.idx gets: that of the file it replaces, else what fopen would give.
-mode_t NewFileMode() {
-  struct stat old;
-  if (stat(kIndexFile, &old) == 0) return old.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Replaces Veltra.idx by image without ever leaving a partly written file under that name:
-// the image goes to a temporary file beside it, which is renamed over it once it is safely
-// on disk.
+// Replaces Veltra.idx by image without ever leaving a partly written file under that name.
 void ReplaceIndexFile(uint8_t* image, size_t size) {
-  char temp_name[] = "Veltra.idx.XXXXXX";
-  const int fd = mkstemp(temp_name);
-  if (fd < 0) {
-    delete[] image;
-    FatalCantOpen(kIndexFile);
-  }
-  bool ok = fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, image, size) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp_name, kIndexFile) == 0;
+  Env& env = Env::Default();
+  env.RemoveStaleTempFiles(kIndexFile);
+  const FileStatus status = env.ReplaceFile(kIndexFile, image, size);
   delete[] image;
-  if (!ok) {
-    unlink(temp_name);
-    FatalCantClose();
-  }
-  // Make the rename itself durable; the new file is already complete under its name.
-  const int dir = open(".", O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  if (status == FileStatus::kCannotOpen) FatalCantOpen(kIndexFile);
+  if (status != FileStatus::kOk) FatalCantClose();
 }
 
 // Copies size bytes of a table into the image; a table that is not there stays zero.

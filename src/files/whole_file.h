@@ -1,4 +1,4 @@
-// whole_file.h: reading one of the library's data files into memory in one piece.
+// whole_file.h: reading and writing the library's files in one piece, with its fatal exits.
 #pragma once
 
 #include <cstddef>
@@ -11,5 +11,9 @@ namespace veltra {
 // cannot be opened or closed. Returns nullptr, after ReportBadFile, when the file is longer
 // than max_size, cannot be read whole or cannot be held in memory.
 uint8_t* ReadWholeFile(const char* name, size_t max_size, size_t* size);
+
+// Creates or truncates name and writes size bytes into it; ends the process when the file
+// cannot be opened ("Can't open") or completed ("Can't close file.").
+void WriteWholeFile(const char* name, const void* data, size_t size);
 
 }  // namespace veltra

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/knowledge_base.h"
-#include "engine/platform.h"
+#include "platform/env.h"
 
 namespace veltra {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/knowledge_base.h"
-#include "engine/messages.h"
+#include "files/whole_file.h"
 #include "records/record_no.h"
 #include "records/text_unit.h"
 
@@ -110,11 +110,7 @@ void KnowledgeBase::ExportVeltra() {
     out += RenderRecord(unit);
     out += "\r\n";
   }
-  std::FILE* file = std::fopen(kExportFile, "wb");
-  if (file == nullptr) FatalCantOpen(kExportFile);
-  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  // A short write is a file that could not be completed, fatal like a failed close.
-  if (std::fclose(file) != 0 || !written) FatalCantClose();
+  WriteWholeFile(kExportFile, out.data(), out.size());
 }
 
 }  // namespace veltra

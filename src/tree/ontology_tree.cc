@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/knowledge_base.h"
-#include "engine/messages.h"
+#include "files/whole_file.h"
 
 namespace veltra {
 
@@ -169,13 +169,9 @@ bool KnowledgeBase::ExportTree(int32_t code) {
 }
 
 void KnowledgeBase::SaveOntologyTree(const char* path) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) FatalCantOpen(path);
   // With no drawing started the file is empty.
   const size_t length = TreeText != nullptr ? static_cast<size_t>(TreeTextLength) : 0;
-  const bool written = length == 0 || std::fwrite(TreeText, 1, length, file) == length;
-  // A drawing cut short by a failed write is a file that could not be finished.
-  if (std::fclose(file) != 0 || !written) FatalCantClose();
+  WriteWholeFile(path, TreeText, length);
   delete[] TreeText;
   TreeText = nullptr;
   TreeTextLength = 0;

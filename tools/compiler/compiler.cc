@@ -5,14 +5,11 @@
 // the output folder; a failure anywhere leaves the folder's old files in place.
 #include "compiler/compiler.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,6 +21,7 @@
 #include "compiler/source_file.h"
 #include "compiler/tree_file.h"
 #include "engine/knowledge_base.h"
+#include "platform/env.h"
 #include "records/text_unit.h"
 #include "veltra.h"
 
@@ -55,20 +53,24 @@ void RemoveStaging() {
 // Makes a folder the current directory and goes back to the previous one when destroyed.
 class WorkIn {
  public:
-  explicit WorkIn(const std::string& folder) : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
-    ok_ = previous_ >= 0 && chdir(folder.c_str()) == 0;
+  explicit WorkIn(const std::string& folder) {
+    std::error_code error;
+    previous_ = fs::current_path(error);
+    if (!error) fs::current_path(folder, error);
+    ok_ = !error;
   }
   ~WorkIn() {
-    if (previous_ < 0) return;
-    if (fchdir(previous_) != 0) std::perror("veltra_compile: cannot return to the directory");
-    close(previous_);
+    if (!ok_) return;
+    std::error_code error;
+    fs::current_path(previous_, error);
+    if (error) std::fprintf(stderr, "veltra_compile: cannot return to the directory\n");
   }
   WorkIn(const WorkIn&) = delete;
   WorkIn& operator=(const WorkIn&) = delete;
   bool ok() const { return ok_; }
 
  private:
-  int previous_;
+  fs::path previous_;
   bool ok_ = false;
 };
 
@@ -423,8 +425,9 @@ bool Compile(const CompileOptions& options, Diagnostics* diag, CompileSummary* s
     diag->Error(options.out, "cannot make the output folder: " + error.message());
     return false;
   }
-  std::string staging = (out / ".veltra_compile.XXXXXX").string();
-  if (mkdtemp(staging.data()) == nullptr) {
+  std::string staging;
+  if (Env::Default().MakeTempDirectory(out.string(), ".veltra_compile.", &staging) !=
+      FileStatus::kOk) {
     diag->Error(options.out, std::string("cannot make a staging folder: ") + std::strerror(errno));
     return false;
   }
