@@ -45,8 +45,8 @@ typedef unsigned char VBool;
 
 /* Result of VSearchWord. */
 typedef struct HitList {
-  unsigned char* record_area; /* the library's record area, set by the word searches */
-  int32_t count;              /* ids that follow, 0 to VELTRA_MAX_HITS */
+  const unsigned char* record_area; /* the library's record area, set by the word searches */
+  int32_t count;                    /* ids that follow, 0 to VELTRA_MAX_HITS */
   int32_t ids[VELTRA_MAX_HITS];
 } HitList;
 

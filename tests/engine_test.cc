@@ -18,15 +18,14 @@ TEST(Engine, FreshInstanceIsEmpty) {
   KnowledgeBase& kb = Engine();
   EXPECT_EQ(kb.GetRecordCount(), 0);
   EXPECT_FALSE(kb.Loaded());
-  EXPECT_EQ(kb.RecordArea, nullptr);
-  EXPECT_EQ(kb.TreeArea, nullptr);
-  EXPECT_EQ(kb.HitCounters, nullptr);
-  EXPECT_EQ(kb.TempUnits, nullptr);
-  EXPECT_EQ(kb.TreeText, nullptr);
-  EXPECT_FALSE(kb.RecordOffsets);
-  EXPECT_FALSE(kb.WordKeyStarts);
-  for (const auto& slot : kb.SememeNames) EXPECT_EQ(slot[0], 0);
-  for (const auto& slot : kb.RoleNames) EXPECT_EQ(slot[0], 0);
+  EXPECT_EQ(kb.image(), nullptr);  // and with it every table of the dictionary
+  EXPECT_TRUE(kb.Edits().empty());
+  EXPECT_EQ(kb.Trees().text, nullptr);
+  EXPECT_EQ(kb.Trees().cursor, 0);
+  for (const auto& slot : *kb.Names().sememes) EXPECT_EQ(slot[0], 0);
+  for (const auto& slot : *kb.Names().roles) EXPECT_EQ(slot[0], 0);
+  for (int p = 0; p < kKeySememeCount; ++p) EXPECT_EQ(kb.KeySememes()[p], 0);
+  EXPECT_STREQ(kb.DataPath(), "");
 }
 
 TEST(Engine, DestroyingAnEmptyEngineFreesNothing) {

@@ -124,9 +124,7 @@ TEST_F(RelativeSearchTest, RepeatedHeadsOfOneWordGiveOneGroup) {
 }
 
 TEST_F(RelativeSearchTest, MarkedRecordsNeverReachAGroup) {
-  KnowledgeBase& kb = Engine();
-  const int32_t wheel = IdOf("车轮", "part|部件,%LandVehicle|车");
-  StoreLe32(kb.RecordArea + kb.RecordOffsets[wheel] + 1, kNoDeleted);
+  test::MarkDeleted(IdOf("车轮", "part|部件,%LandVehicle|车"));
   ASSERT_EQ(Search("车", VELTRA_REL_PARTS), 1);
   EXPECT_EQ(GroupWords(groups_[0]), (Words{"车窗", "车灯"}));
 }

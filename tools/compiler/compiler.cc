@@ -21,6 +21,8 @@
 #include "compiler/source_file.h"
 #include "compiler/tree_file.h"
 #include "engine/knowledge_base.h"
+#include "files/image_builder.h"
+#include "files/index_image.h"
 #include "platform/env.h"
 #include "records/text_unit.h"
 #include "veltra.h"
@@ -96,9 +98,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 // unknown names itself, with file and line.
 class SememeIndex {
  public:
-  explicit SememeIndex(const KnowledgeBase& kb) {
+  explicit SememeIndex(const NameTableSet& names) {
     for (int i = 0; i < kSememeCount; ++i) {
-      if (kb.SememeNames[i][0] != 0) index_.emplace(kb.SememeNames[i], i);
+      if (names.sememes[i][0] != 0) index_.emplace(names.sememes[i], i);
     }
   }
   int Find(const std::string& name) const {
@@ -221,12 +223,12 @@ bool ReadSources(const CompileOptions& options, Sources* sources, Diagnostics* d
 // Reads the name table in the current directory and writes Veltra.idx with no records, the
 // trees and the pair tables.
 bool WriteEmptyImage(const Sources& sources, Diagnostics* diag, CompileSummary* summary) {
-  auto kb = std::make_unique<KnowledgeBase>();
-  if (!kb->ReadNameTables()) {
+  auto names = std::make_unique<NameTableSet>();
+  if (!ReadNameTables(names.get())) {
     diag->Error(sources.names.name(), "the library refused the name table (its reason is above)");
     return false;
   }
-  const SememeIndex sememes(*kb);
+  const SememeIndex sememes(*names);
   for (const char* name : kKeySememeNames) {
     if (sememes.Find(name) < 0) {
       diag->Error(sources.names.name(), "the name table lacks \"" + std::string(name) +
@@ -243,26 +245,14 @@ bool WriteEmptyImage(const Sources& sources, Diagnostics* diag, CompileSummary* 
   summary->value_pairs = value_pairs.count;
   summary->head_pairs = head_pairs.count;
 
-  // No records and empty indexes; every table still points at a valid buffer.
-  std::vector<uint8_t> record_area(1, 0), record_offsets(4, 0), no_postings(4, 0);
-  std::vector<uint8_t> word_key_starts(4 * static_cast<size_t>(kWordKeyStartsSize), 0);
-  kb->RecordCount = 0;
-  kb->RecordArea = record_area.data();
-  kb->RecordOffsets = Int32Array(record_offsets.data());
-  kb->WordKeyStarts = Int32Array(word_key_starts.data());
-  kb->SememeRolePostings = Int32Array(no_postings.data());
-  kb->CharPostings = Int32Array(no_postings.data());
-  kb->WordKeyPostings = Int32Array(no_postings.data());
-  kb->ValuePairCount = value_pairs.count;
-  kb->ValuePairKeys = UInt16Array(value_pairs.keys.data());
-  kb->ValuePairValues = UInt16Array(value_pairs.values.data());
-  kb->HeadPairCount = head_pairs.count;
-  kb->HeadPairKeys = UInt16Array(head_pairs.keys.data());
-  kb->HeadPairValues = UInt16Array(head_pairs.values.data());
-  kb->TreeArea = trees.bytes.data();
-  for (int t = 0; t < kTrees; ++t) kb->TreeStarts[t] = trees.starts[t];
-  kb->WriteIndexImage(0);
-  kb->Reset();  // it pointed at the buffers above, which it does not own
+  ImageBuilder builder;
+  builder.SetValuePairs(value_pairs.count, value_pairs.keys.data(), value_pairs.values.data());
+  builder.SetHeadPairs(head_pairs.count, head_pairs.keys.data(), head_pairs.values.data());
+  builder.SetTrees(trees.starts, trees.bytes.data(), trees.bytes.size());
+  std::string rule;
+  const std::unique_ptr<FileBuffer> image = builder.Build(&rule);
+  if (image == nullptr) RefuseImage(rule);
+  WriteIndexImage(*image);
   return true;
 }
 
