@@ -1,4 +1,4 @@
-// static_init_test.cc: a host, linked with the static library, that loads a dictionary from
+// static_host.cc: a host, linked with the static library, that loads a dictionary from
 // its own static initialisation, before main and before any static object of the library.
 //
 // Linked statically, the library's objects come after the host's, so their static
