@@ -1,6 +1,9 @@
 // commit_test.cc: committing staged edits into a renumbered, re-indexed Veltra.idx.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -251,6 +254,43 @@ TEST(Commit, GrowsADictionaryFromNoRecords) {
   ASSERT_EQ(starts[code + 1] - starts[code], 2);
   EXPECT_EQ(postings[starts[code]], 2);
   EXPECT_EQ(postings[starts[code] + 1], 5);
+}
+
+// The address space this process may still grow by, from now on.
+void LimitGrowth(size_t bytes) {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) std::_Exit(3);
+  std::fclose(statm);
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// Out of memory is a failure like any other at the C boundary: the commit returns 0 and the
+// engine, the staged edits and Veltra.idx stay as they were.
+TEST(Commit, RunningOutOfMemoryCommitsNothingAndKeepsTheEdits) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+  EditSession s;
+  ASSERT_TRUE(s.Stage(UnitText(Word("鱼")), VELTRA_OP_APPEND));
+  ASSERT_TRUE(s.Stage(s.Unit("马", Word("骏马")), VELTRA_OP_MODIFY));
+  const std::string image = ReadFile("Veltra.idx");
+  EXPECT_EXIT(
+      {
+        const Image* before = Engine().image();
+        rlimit unlimited{};
+        getrlimit(RLIMIT_AS, &unlimited);
+        LimitGrowth(256 * 1024);
+        const int32_t count = VCommitUpdatedUnit();
+        setrlimit(RLIMIT_AS, &unlimited);
+        const bool kept = count == 0 && Engine().image() == before &&
+                          Engine().Edits().unit_count() == 2 && ReadFile("Veltra.idx") == image;
+        std::_Exit(kept && VCommitUpdatedUnit() == 8 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
