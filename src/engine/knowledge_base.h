@@ -124,10 +124,6 @@ class KnowledgeBase {
   // Appends to group, from place *running on, the current records whose DEF has header and
   // the items; stops at kGroupIds ids. Sets the group's count to *running.
   void MatchItems(HitGroup* group, uint8_t header, const DefItems& items, int* running) const;
-  // Keep the group's ids whose W_E (W_C, DEF extra text) equals that of record source.
-  void KeepSameEnglishWord(HitGroup* group, int32_t source) const;
-  void KeepSameChineseWord(HitGroup* group, int32_t source) const;
-  void KeepSameExtraText(HitGroup* group, int32_t source) const;
 
   // ---- Relative search (search/relative_search.cc) ----
   int32_t SearchRelative(const char* word, HitGroup* groups, int32_t mode) const;

@@ -234,18 +234,6 @@ int CounterpartHead(const KnowledgeBase& kb, const HitList& hits, HitGroup* grou
 
 }  // namespace
 
-void KnowledgeBase::KeepSameEnglishWord(HitGroup* group, int32_t source) const {
-  group->count = KeepIds(group->ids, group->count, SameFieldAs(*this, source, Field::kWE));
-}
-
-void KnowledgeBase::KeepSameChineseWord(HitGroup* group, int32_t source) const {
-  group->count = KeepIds(group->ids, group->count, SameFieldAs(*this, source, Field::kWC));
-}
-
-void KnowledgeBase::KeepSameExtraText(HitGroup* group, int32_t source) const {
-  group->count = KeepIds(group->ids, group->count, SameExtraTextAs(*this, source));
-}
-
 int32_t KnowledgeBase::SearchDEF(const char* word, HitGroup* groups, int32_t mode) const {
   const bool english = (mode & VELTRA_ENGLISH) != 0;
   auto hits = std::make_unique<HitList>();
