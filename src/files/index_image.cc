@@ -48,14 +48,7 @@ void WriteIndexImage(const FileBuffer& image) {
   Env& env = Env::Default();
   env.RemoveStaleTempFiles(kIndexFile);
   // Veltra.idx is replaced whole: it never holds a partly written image.
-  switch (env.ReplaceFile(kIndexFile, image.data(), image.size())) {
-    case FileStatus::kOk:
-      return;
-    case FileStatus::kCannotOpen:
-      FatalCantOpen(kIndexFile);
-    default:
-      FatalCantClose();
-  }
+  EndUnlessWritten(env.ReplaceFile(kIndexFile, image.data(), image.size()), kIndexFile);
 }
 
 void RefuseImage(const std::string& rule) {

@@ -34,7 +34,11 @@ std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size) {
 }
 
 void WriteWholeFile(const char* name, const void* data, size_t size) {
-  switch (Env::Default().WriteFile(name, data, size)) {
+  EndUnlessWritten(Env::Default().WriteFile(name, data, size), name);
+}
+
+void EndUnlessWritten(FileStatus status, const char* name) {
+  switch (status) {
     case FileStatus::kOk:
       return;
     case FileStatus::kCannotOpen:

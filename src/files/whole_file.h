@@ -18,4 +18,7 @@ std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size);
 // cannot be opened ("Can't open") or completed ("Can't close file.").
 void WriteWholeFile(const char* name, const void* data, size_t size);
 
+// Ends the process as a failed write of name must, unless status is kOk.
+void EndUnlessWritten(FileStatus status, const char* name);
+
 }  // namespace veltra
