@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/def_check.h"
 #include "compiler/pair_file.h"
 #include "compiler/records_file.h"
 #include "compiler/source_file.h"
@@ -171,7 +172,8 @@ struct Sources {
   std::vector<SourcePair> value_pair_lines, head_pair_lines;
 };
 
-void ReadTrees(const std::string& folder, Sources* sources, Diagnostics* diag) {
+void ReadTrees(const std::string& folder, SourceEncoding encoding, Sources* sources,
+               Diagnostics* diag) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
     diag->Error(folder, "not a folder; --trees names a folder of tree00.txt to tree10.txt");
@@ -189,7 +191,7 @@ void ReadTrees(const std::string& folder, Sources* sources, Diagnostics* diag) {
     const fs::path path = fs::path(folder) / TreeFileName(t);
     if (!fs::exists(path, error)) continue;
     SourceFile file;
-    if (!file.Read(path.string(), diag)) continue;
+    if (!file.Read(path.string(), diag, encoding)) continue;
     sources->trees[t] = ReadTree(file, t, diag);
     if (TreeBytes(sources->trees[t]) > kMaxTreeBytes) {
       diag->Error(file.name(), "the tree takes " + std::to_string(TreeBytes(sources->trees[t])) +
@@ -199,7 +201,9 @@ void ReadTrees(const std::string& folder, Sources* sources, Diagnostics* diag) {
 }
 
 bool ReadSources(const CompileOptions& options, Sources* sources, Diagnostics* diag) {
-  if (sources->names.Read(options.names, diag) && sources->records.Read(options.records, diag)) {
+  const SourceEncoding encoding = options.encoding;
+  if (sources->names.Read(options.names, diag) &&
+      sources->records.Read(options.records, diag, encoding)) {
     sources->units = ReadUnits(sources->records, diag);
     if (sources->units.empty() && diag->ok()) {
       diag->Error(options.records, "no records; a dictionary needs at least one");
@@ -210,11 +214,12 @@ bool ReadSources(const CompileOptions& options, Sources* sources, Diagnostics* d
                                        std::to_string(kMaxRecordCount));
     }
   }
-  if (!options.trees.empty()) ReadTrees(options.trees, sources, diag);
-  if (!options.value_pairs.empty() && sources->value_pairs.Read(options.value_pairs, diag)) {
+  if (!options.trees.empty()) ReadTrees(options.trees, encoding, sources, diag);
+  if (!options.value_pairs.empty() &&
+      sources->value_pairs.Read(options.value_pairs, diag, encoding)) {
     sources->value_pair_lines = ReadPairs(sources->value_pairs, diag);
   }
-  if (!options.head_pairs.empty() && sources->head_pairs.Read(options.head_pairs, diag)) {
+  if (!options.head_pairs.empty() && sources->head_pairs.Read(options.head_pairs, diag, encoding)) {
     sources->head_pair_lines = ReadPairs(sources->head_pairs, diag);
   }
   return diag->ok();
@@ -296,22 +301,22 @@ bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnosti
       diag->Error(file, unit.line, 0, "the unit is longer than the library accepts");
       continue;
     }
-    const char* def = unit.text.data() + unit.def_offset;
-    if (unit.def_length > 0 && def[0] == '{' && def[unit.def_length - 1] != '}') {
-      // The library would drop the last character, whatever it is.
-      diag->Error(file, unit.def_line, kTagColumns + static_cast<int>(unit.def_length) - 1,
-                  "a DEF that starts with \"{\" ends with \"}\"");
+    const std::string_view def(unit.text.data() + unit.def_offset, unit.def_length);
+    auto report = [&](size_t offset, const std::string& message) {
+      diag->Error(file, unit.def_line, kTagColumns + GbkCharCount(def.substr(0, offset)), message);
+    };
+    if (const auto problem = CheckDefForm(def)) {
+      report(problem->offset, problem->message);
       continue;
     }
     int32_t position = 0, length = 0;
-    if (options.verify_defs &&
-        VVerifyDEF(def, static_cast<int32_t>(unit.def_length), &position, &length)) {
-      const auto size = static_cast<int32_t>(unit.def_length);
+    const auto size = static_cast<int32_t>(def.size());
+    if (options.verify_defs && VVerifyDEF(def.data(), size, &position, &length)) {
       position = std::clamp(position, 0, size);
       length = std::clamp(length, 0, size - position);
-      const std::string span(def + position, static_cast<size_t>(length));
-      diag->Error(file, unit.def_line, kTagColumns + position,
-                  "DEF error at \"" + span + "\": " + DefErrorKind(span));
+      const std::string span(
+          def.substr(static_cast<size_t>(position), static_cast<size_t>(length)));
+      report(static_cast<size_t>(position), "DEF error at \"" + span + "\": " + DefErrorKind(span));
       continue;
     }
     uint8_t record[kMaxRecordLength + 1];
@@ -321,6 +326,10 @@ bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnosti
     if (error != UnitError::kNone) {
       const bool in_def = error == UnitError::kNameNotFound || error == UnitError::kBeyondFormat;
       diag->Error(file, in_def ? unit.def_line : unit.line, 0, UnitErrorText(error));
+      continue;
+    }
+    if (const auto problem = CheckStoredDef(Engine().Names(), record, def)) {
+      report(problem->offset, problem->message);
       continue;
     }
     if (!VSaveTempUnit(unit.text.data(), static_cast<uint16_t>(unit.text.size()),
