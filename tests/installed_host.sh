@@ -9,9 +9,11 @@ trap 'rm -rf "$work"' EXIT
 host=$source/tests/c_host_test.c
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for file in include/veltra.h bin/veltra_compile bin/veltra_make_names; do
+for file in include/veltra.h bin/veltra_compile bin/veltra_make_names bin/veltra; do
   test -e "$work/prefix/$file" || { echo "not installed: $file"; exit 1; }
 done
+# The installed host runs with the installed library.
+"$work/prefix/bin/veltra" --help >/dev/null
 
 PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name veltra.pc)")
 export PKG_CONFIG_PATH
