@@ -14,12 +14,11 @@ namespace {
 
 constexpr int kRecords = 100000;
 
-// The dictionary (distinct two-character words from the first level of GBK) is written once into a
-// temporary directory that stays current.
+// The dictionary (distinct two-character words from the first level of GBK) is written once
+// into a temporary directory that stays current, and is removed at exit.
 void WriteOnce() {
+  static veltra::test::TempDir dir;
   static const bool written = [] {
-    static veltra::test::TempDir* dir = new veltra::test::TempDir();
-    (void)dir;
     veltra::test::Dictionary d;
     for (int i = 0; i < kRecords; ++i) {
       const char wc[] = {static_cast<char>(0xB0 + i / 80 % 39), static_cast<char>(0xA1 + i % 80),
