@@ -1,7 +1,9 @@
 // index_image_test.cc: loading the dictionary, and reading, checking and writing Veltra.idx.
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -284,7 +286,7 @@ TEST(LoadData, MissingImageIsFatal) {
   test::WriteNameTable({});
   EXPECT_EXIT(
       {
-        std::freopen("out.txt", "w", stdout);
+        std::freopen("out.txt", "wb", stdout);
         VInitial(nullptr, VELTRA_LOAD_ALL);
       },
       testing::ExitedWithCode(1), "");
@@ -567,7 +569,7 @@ void ExpectFailedWrite(const std::function<void(KnowledgeBase*)>& write, const c
   const std::string good = t.Write();
   EXPECT_EXIT(
       {
-        std::freopen("out.txt", "w", stdout);
+        std::freopen("out.txt", "wb", stdout);
         auto kb = std::make_unique<KnowledgeBase>();
         if (!kb->LoadData(nullptr, VELTRA_LOAD_ALL)) std::_Exit(3);
         write(kb.get());
@@ -583,6 +585,9 @@ void ExpectFailedWrite(const std::function<void(KnowledgeBase*)>& write, const c
 }
 
 TEST(WriteIndexImage, FailedWriteKeepsTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a file size limit (RLIMIT_FSIZE), which Windows does not have";
+#else
   ExpectFailedWrite(
       [](KnowledgeBase* kb) {
         signal(SIGXFSZ, SIG_IGN);
@@ -591,6 +596,7 @@ TEST(WriteIndexImage, FailedWriteKeepsTheOldFile) {
         kb->WriteIndexImage(RecordBytes(*kb));
       },
       "\nCan't close file.");
+#endif
 }
 
 TEST(WriteIndexImage, TreeWithoutEndIsNotWritten) {

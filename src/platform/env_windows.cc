@@ -9,6 +9,8 @@
 // The Win32 file calls have no text mode: every byte is read and written as it is, so the
 // CR LF line ends of the library's text files are exactly those it produces.
 #include <windows.h>
+// windows.h names ReplaceFileA or ReplaceFileW so; here it is the Env call.
+#undef ReplaceFile
 
 #include <atomic>
 #include <cstring>
@@ -102,7 +104,7 @@ bool ProcessHasEnded(DWORD pid) {
 }
 
 // The attributes a replacement takes over from the file it replaces. Read-only is not among
-// them: a read-only file is not replaced at all.
+// them: Windows does not let a read-only file be replaced, and neither does ReplaceFile.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
@@ -167,6 +169,9 @@ class WindowsEnv final : public Env {
     std::wstring wide, temp;
     if (!Widen(name, std::strlen(name), &wide)) return FileStatus::kCannotOpen;
     const DWORD old = GetFileAttributesW(wide.c_str());
+    if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0) {
+      return FileStatus::kCannotFinish;
+    }
     const DWORD kept = old == INVALID_FILE_ATTRIBUTES ? 0 : old & kKeptAttributes;
     HANDLE file = INVALID_HANDLE_VALUE;
     // CREATE_NEW makes the name ours; a leftover of a process that had our id is passed over.
