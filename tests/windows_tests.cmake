@@ -26,3 +26,23 @@ add_test(NAME DllExportsExactlyTheNineteenFunctionsByBareName
                  -DIMPORT_LIBRARY=$<TARGET_LINKER_FILE:veltra> -DOBJDUMP=${CMAKE_OBJDUMP}
                  -DNM=${CMAKE_NM} -DEXPECTED=${PROJECT_SOURCE_DIR}/src/interface/veltra.def
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/dll_exports.cmake)
+
+# The same tour host built for Linux and for Windows, on copies of one dictionary: both print
+# the same and write the same Veltra.idx, Veltra.txt and tree drawing, byte for byte.
+set(VELTRA_NATIVE_BUILD "" CACHE PATH "A Linux build of the same sources, to compare with")
+set(VELTRA_DICTIONARY "" CACHE PATH
+    "Dictionary folder for the comparison (default: the Linux build's examples/sample)")
+if(VELTRA_NATIVE_BUILD)
+  set(dictionary ${VELTRA_DICTIONARY})
+  if(NOT dictionary)
+    set(dictionary ${VELTRA_NATIVE_BUILD}/examples/sample)
+  endif()
+  add_test(NAME WindowsAndLinuxHostsPrintAndWriteTheSameBytes
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tour_compare.sh ${dictionary}
+                   ${CMAKE_CURRENT_BINARY_DIR}/tour_compare
+                   ${VELTRA_NATIVE_BUILD}/tools/veltra_tour
+                   --library ${VELTRA_NATIVE_BUILD}/libveltra.so
+                   -- wine $<TARGET_FILE:veltra_tour>)
+  set_tests_properties(WindowsAndLinuxHostsPrintAndWriteTheSameBytes PROPERTIES
+                       ENVIRONMENT WINEDEBUG=-all TIMEOUT 300)
+endif()

@@ -3,7 +3,8 @@
 // Each forwards to one operation of the single engine and returns its result unchanged. The
 // only thing added here is the state check that makes every call safe in any state: with no
 // index loaded, or with a null pointer where text or an output is needed, a call returns its
-// failure value and touches nothing.
+// failure value and touches nothing. Each takes its calling convention (VELTRA_CALL, stdcall on
+// Windows) from its declaration in veltra.h.
 #include "engine/knowledge_base.h"
 #include "veltra.h"
 
