@@ -205,8 +205,10 @@ class PosixEnv final : public Env {
 }  // namespace
 
 Env& Env::Default() {
-  // Never destroyed, so that a host's own exit handlers may still call into the library.
-  static Env* const env = new PosixEnv();
+  // Never destroyed, so that a host's own exit handlers may still call into the library; and
+  // in static storage, so that unloading the library leaves nothing behind on the heap.
+  alignas(PosixEnv) static unsigned char storage[sizeof(PosixEnv)];
+  static Env* const env = new (storage) PosixEnv();
   return *env;
 }
 

@@ -290,8 +290,10 @@ class WindowsEnv final : public Env {
 }  // namespace
 
 Env& Env::Default() {
-  // Never destroyed, so that a host's own exit handlers may still call into the library.
-  static Env* const env = new WindowsEnv();
+  // Never destroyed, so that a host's own exit handlers may still call into the library; and
+  // in static storage, so that unloading the library leaves nothing behind on the heap.
+  alignas(WindowsEnv) static unsigned char storage[sizeof(WindowsEnv)];
+  static Env* const env = new (storage) WindowsEnv();
   return *env;
 }
 
