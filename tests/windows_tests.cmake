@@ -19,7 +19,8 @@ foreach(shard RANGE ${last_shard})
   set_tests_properties(WindowsSuite.Shard${shard} PROPERTIES TIMEOUT 900 ENVIRONMENT
     "GTEST_TOTAL_SHARDS=${VELTRA_WINDOWS_SHARDS};GTEST_SHARD_INDEX=${shard};WINEDEBUG=-all")
 endforeach()
-set_tests_properties(CHostSeesOnlyThePublicHeader PROPERTIES ENVIRONMENT WINEDEBUG=-all)
+set_tests_properties(CHostSeesOnlyThePublicHeader StaticHostLoadsBeforeMainAndKeepsTheDictionary
+                     PROPERTIES ENVIRONMENT WINEDEBUG=-all)
 
 add_test(NAME DllExportsExactlyTheNineteenFunctionsByBareName
          COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:veltra>

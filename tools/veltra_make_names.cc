@@ -1,31 +1,39 @@
 // veltra_make_names: writes a complete name table (VeltraCDR.idx) from the names a dictionary
 // uses, filling the rest of the 1610 sememe and 72 role slots with unused names.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "compiler/command_line.h"
 #include "compiler/diagnostics.h"
 #include "compiler/name_table_text.h"
 #include "compiler/source_file.h"
 
 namespace {
 
-constexpr char kUsage[] = R"(usage: veltra_make_names --sememes FILE --roles FILE --out FILE
+namespace vc = veltra::compiler;
 
-Writes a name table for veltra_compile --names. FILE lists one name a line, GBK, in any
-order (empty lines are skipped): sememes as english|chinese (at most 35 bytes), roles at most
-19 bytes. The table is completed to 1610 sememes and 72 roles with unused filler names and
-sorted into byte order. The sememes must include the 19 the library's searches need, such as
-human|人 and part|部件 (GBK); veltra_make_names names any that are missing.
-)";
+constexpr char kAbout[] =
+    "Writes a name table for veltra_compile --names. Each FILE lists one name a line, in any\n"
+    "order (empty lines are skipped): sememes as english|chinese (at most 35 bytes in GBK),\n"
+    "roles at most 19 bytes. The table is completed to 1610 sememes and 72 roles with\n"
+    "unused filler names, sorted into byte order and written in GBK, the library's encoding.";
 
-std::vector<std::string> ReadNames(const std::string& path, veltra::compiler::Diagnostics* diag) {
-  veltra::compiler::SourceFile file;
+constexpr char kFooter[] =
+    "The sememes must include the 19 key sememes the library's searches rest on, such as\n"
+    "human|人 and part|部件; docs/key-sememes.md lists them with what each is for. When any\n"
+    "is missing, veltra_make_names names every missing one and writes nothing.\n"
+    "\n"
+    "Exit status: 0 the table was written; 1 the names have errors or the table cannot be\n"
+    "written, and nothing was written; 2 a usage error (an unknown or missing option).";
+
+std::vector<std::string> ReadNames(const std::string& path, vc::SourceEncoding encoding,
+                                   vc::Diagnostics* diag) {
+  vc::SourceFile file;
   std::vector<std::string> names;
-  if (!file.Read(path, diag)) return names;
+  if (!file.Read(path, diag, encoding)) return names;
   for (const auto& line : file.Lines(diag)) {
-    const std::string_view name = veltra::compiler::TrimBlanks(line.text);
+    const std::string_view name = vc::TrimBlanks(line.text);
     if (!name.empty()) names.emplace_back(name);
   }
   return names;
@@ -35,42 +43,42 @@ std::vector<std::string> ReadNames(const std::string& path, veltra::compiler::Di
 
 int main(int argc, char** argv) {
   std::string sememes_path, roles_path, out_path;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
+  vc::SourceEncoding encoding = vc::SourceEncoding::kGbk;
+
+  CLI::App app(kAbout, "veltra_make_names");
+  vc::SetUpHelp(&app);
+  app.footer(kFooter);
+  app.add_option("--sememes", sememes_path, "the sememe names, english|chinese")
+      ->type_name("FILE")
+      ->required();
+  app.add_option("--roles", roles_path, "the role names")->type_name("FILE")->required();
+  app.add_option("--out", out_path, "the name table to write")->type_name("FILE")->required();
+  vc::AddEncodingOption(&app, &encoding, "the two lists");
+
+  int status = 0;
+  if (!vc::ParseCommandLine(&app, argc, argv, &status)) return status;
+
+  vc::Diagnostics diag(stderr);
+  const std::vector<std::string> sememes = ReadNames(sememes_path, encoding, &diag);
+  const std::vector<std::string> roles = ReadNames(roles_path, encoding, &diag);
+  if (diag.ok()) {
+    const std::vector<std::string> missing = vc::MissingKeySememes(sememes);
+    if (!missing.empty()) {
+      std::string message = "lacks " + std::to_string(missing.size()) + " of the " +
+                            std::to_string(vc::RequiredSememes().size()) +
+                            " key sememes the library needs (see docs/key-sememes.md):";
+      for (const std::string& name : missing) message += "\n  " + name;
+      diag.Error(sememes_path, message);
     }
-    std::string* target = arg == "--sememes" ? &sememes_path
-                          : arg == "--roles" ? &roles_path
-                          : arg == "--out"   ? &out_path
-                                             : nullptr;
-    if (target == nullptr || i + 1 >= argc) {
-      std::fprintf(stderr, "veltra_make_names: bad argument \"%s\" (see --help)\n", argv[i]);
-      return 1;
-    }
-    *target = argv[++i];
   }
-  if (sememes_path.empty() || roles_path.empty() || out_path.empty()) {
-    std::fputs("veltra_make_names: --sememes, --roles and --out are required\n", stderr);
-    return 1;
-  }
-  veltra::compiler::Diagnostics diag(stderr);
-  const std::vector<std::string> sememes = ReadNames(sememes_path, &diag);
-  const std::vector<std::string> roles = ReadNames(roles_path, &diag);
-  for (const std::string& key : veltra::compiler::RequiredSememes()) {
-    bool found = false;
-    for (const std::string& s : sememes) found = found || s == key;
-    if (!found) diag.Error(sememes_path, "lacks \"" + key + "\", which the library needs");
-  }
-  const std::string text = veltra::compiler::NameTableText(sememes, roles, sememes_path, &diag);
+  const std::string text = vc::NameTableText(sememes, roles, sememes_path, &diag);
   diag.Finish();
-  if (!diag.ok()) return 1;
+  if (!diag.ok()) return vc::kExitSourceErrors;
   std::FILE* f = std::fopen(out_path.c_str(), "wb");
   if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() ||
       std::fclose(f) != 0) {
     std::fprintf(stderr, "veltra_make_names: cannot write %s\n", out_path.c_str());
-    return 1;
+    return vc::kExitSourceErrors;
   }
-  return 0;
+  return vc::kExitSuccess;
 }

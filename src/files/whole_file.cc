@@ -1,20 +1,17 @@
 // whole_file.cc: reading a data file whole, with the fatal exits for open and close.
 #include "files/whole_file.h"
 
-#include <cstring>
-#include <new>
-
 #include "engine/messages.h"
 #include "platform/env.h"
 
 namespace veltra {
 
-uint8_t* ReadWholeFile(const char* name, size_t max_size, size_t* size) {
+std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size) {
   std::unique_ptr<FileBuffer> file;
   const char* problem = nullptr;
   switch (Env::Default().ReadFile(name, max_size, &file)) {
     case FileStatus::kOk:
-      break;
+      return file;
     case FileStatus::kCannotOpen:
       FatalCantOpen(name);
     case FileStatus::kCannotFinish:
@@ -32,26 +29,16 @@ uint8_t* ReadWholeFile(const char* name, size_t max_size, size_t* size) {
       problem = "it cannot be read whole";
       break;
   }
-  uint8_t* buffer = nullptr;
-  if (problem == nullptr) {
-    *size = file->size();
-    buffer = new (std::nothrow) uint8_t[*size + 1];
-    if (buffer == nullptr) {
-      problem = "it does not fit in memory";
-    } else {
-      std::memcpy(buffer, file->data(), *size);
-      buffer[*size] = 0;
-    }
-  }
-  if (problem != nullptr) {
-    ReportBadFile(name, problem);
-    return nullptr;
-  }
-  return buffer;
+  ReportBadFile(name, problem);
+  return nullptr;
 }
 
 void WriteWholeFile(const char* name, const void* data, size_t size) {
-  switch (Env::Default().WriteFile(name, data, size)) {
+  EndUnlessWritten(Env::Default().WriteFile(name, data, size), name);
+}
+
+void EndUnlessWritten(FileStatus status, const char* name) {
+  switch (status) {
     case FileStatus::kOk:
       return;
     case FileStatus::kCannotOpen:

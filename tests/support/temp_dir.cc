@@ -28,7 +28,8 @@ std::string SharedDir() {
 
 TempDir::TempDir() {
   outer_ = SharedDir();
-  if (testing::internal::InDeathTestChild() && !outer_.empty()) {
+  // The variable first: a TempDir made before main must not ask GoogleTest anything.
+  if (!outer_.empty() && testing::internal::InDeathTestChild()) {
     path_ = outer_;
     owned_ = false;
   } else if (Env::Default().MakeTempDirectory(std::filesystem::temp_directory_path().string(),

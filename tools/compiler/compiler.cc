@@ -16,11 +16,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiler/def_check.h"
 #include "compiler/pair_file.h"
 #include "compiler/records_file.h"
 #include "compiler/source_file.h"
 #include "compiler/tree_file.h"
 #include "engine/knowledge_base.h"
+#include "files/image_builder.h"
+#include "files/index_image.h"
 #include "platform/env.h"
 #include "records/text_unit.h"
 #include "veltra.h"
@@ -96,9 +99,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 // unknown names itself, with file and line.
 class SememeIndex {
  public:
-  explicit SememeIndex(const KnowledgeBase& kb) {
+  explicit SememeIndex(const NameTableSet& names) {
     for (int i = 0; i < kSememeCount; ++i) {
-      if (kb.SememeNames[i][0] != 0) index_.emplace(kb.SememeNames[i], i);
+      if (names.sememes[i][0] != 0) index_.emplace(names.sememes[i], i);
     }
   }
   int Find(const std::string& name) const {
@@ -169,7 +172,8 @@ struct Sources {
   std::vector<SourcePair> value_pair_lines, head_pair_lines;
 };
 
-void ReadTrees(const std::string& folder, Sources* sources, Diagnostics* diag) {
+void ReadTrees(const std::string& folder, SourceEncoding encoding, Sources* sources,
+               Diagnostics* diag) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
     diag->Error(folder, "not a folder; --trees names a folder of tree00.txt to tree10.txt");
@@ -187,7 +191,7 @@ void ReadTrees(const std::string& folder, Sources* sources, Diagnostics* diag) {
     const fs::path path = fs::path(folder) / TreeFileName(t);
     if (!fs::exists(path, error)) continue;
     SourceFile file;
-    if (!file.Read(path.string(), diag)) continue;
+    if (!file.Read(path.string(), diag, encoding)) continue;
     sources->trees[t] = ReadTree(file, t, diag);
     if (TreeBytes(sources->trees[t]) > kMaxTreeBytes) {
       diag->Error(file.name(), "the tree takes " + std::to_string(TreeBytes(sources->trees[t])) +
@@ -197,7 +201,9 @@ void ReadTrees(const std::string& folder, Sources* sources, Diagnostics* diag) {
 }
 
 bool ReadSources(const CompileOptions& options, Sources* sources, Diagnostics* diag) {
-  if (sources->names.Read(options.names, diag) && sources->records.Read(options.records, diag)) {
+  const SourceEncoding encoding = options.encoding;
+  if (sources->names.Read(options.names, diag) &&
+      sources->records.Read(options.records, diag, encoding)) {
     sources->units = ReadUnits(sources->records, diag);
     if (sources->units.empty() && diag->ok()) {
       diag->Error(options.records, "no records; a dictionary needs at least one");
@@ -208,11 +214,12 @@ bool ReadSources(const CompileOptions& options, Sources* sources, Diagnostics* d
                                        std::to_string(kMaxRecordCount));
     }
   }
-  if (!options.trees.empty()) ReadTrees(options.trees, sources, diag);
-  if (!options.value_pairs.empty() && sources->value_pairs.Read(options.value_pairs, diag)) {
+  if (!options.trees.empty()) ReadTrees(options.trees, encoding, sources, diag);
+  if (!options.value_pairs.empty() &&
+      sources->value_pairs.Read(options.value_pairs, diag, encoding)) {
     sources->value_pair_lines = ReadPairs(sources->value_pairs, diag);
   }
-  if (!options.head_pairs.empty() && sources->head_pairs.Read(options.head_pairs, diag)) {
+  if (!options.head_pairs.empty() && sources->head_pairs.Read(options.head_pairs, diag, encoding)) {
     sources->head_pair_lines = ReadPairs(sources->head_pairs, diag);
   }
   return diag->ok();
@@ -221,12 +228,12 @@ bool ReadSources(const CompileOptions& options, Sources* sources, Diagnostics* d
 // Reads the name table in the current directory and writes Veltra.idx with no records, the
 // trees and the pair tables.
 bool WriteEmptyImage(const Sources& sources, Diagnostics* diag, CompileSummary* summary) {
-  auto kb = std::make_unique<KnowledgeBase>();
-  if (!kb->ReadNameTables()) {
+  auto names = std::make_unique<NameTableSet>();
+  if (!ReadNameTables(names.get())) {
     diag->Error(sources.names.name(), "the library refused the name table (its reason is above)");
     return false;
   }
-  const SememeIndex sememes(*kb);
+  const SememeIndex sememes(*names);
   for (const char* name : kKeySememeNames) {
     if (sememes.Find(name) < 0) {
       diag->Error(sources.names.name(), "the name table lacks \"" + std::string(name) +
@@ -243,26 +250,14 @@ bool WriteEmptyImage(const Sources& sources, Diagnostics* diag, CompileSummary* 
   summary->value_pairs = value_pairs.count;
   summary->head_pairs = head_pairs.count;
 
-  // No records and empty indexes; every table still points at a valid buffer.
-  std::vector<uint8_t> record_area(1, 0), record_offsets(4, 0), no_postings(4, 0);
-  std::vector<uint8_t> word_key_starts(4 * static_cast<size_t>(kWordKeyStartsSize), 0);
-  kb->RecordCount = 0;
-  kb->RecordArea = record_area.data();
-  kb->RecordOffsets = Int32Array(record_offsets.data());
-  kb->WordKeyStarts = Int32Array(word_key_starts.data());
-  kb->SememeRolePostings = Int32Array(no_postings.data());
-  kb->CharPostings = Int32Array(no_postings.data());
-  kb->WordKeyPostings = Int32Array(no_postings.data());
-  kb->ValuePairCount = value_pairs.count;
-  kb->ValuePairKeys = UInt16Array(value_pairs.keys.data());
-  kb->ValuePairValues = UInt16Array(value_pairs.values.data());
-  kb->HeadPairCount = head_pairs.count;
-  kb->HeadPairKeys = UInt16Array(head_pairs.keys.data());
-  kb->HeadPairValues = UInt16Array(head_pairs.values.data());
-  kb->TreeArea = trees.bytes.data();
-  for (int t = 0; t < kTrees; ++t) kb->TreeStarts[t] = trees.starts[t];
-  kb->WriteIndexImage(0);
-  kb->Reset();  // it pointed at the buffers above, which it does not own
+  ImageBuilder builder;
+  builder.SetValuePairs(value_pairs.count, value_pairs.keys.data(), value_pairs.values.data());
+  builder.SetHeadPairs(head_pairs.count, head_pairs.keys.data(), head_pairs.values.data());
+  builder.SetTrees(trees.starts, trees.bytes.data(), trees.bytes.size());
+  std::string rule;
+  const std::unique_ptr<FileBuffer> image = builder.Build(&rule);
+  if (image == nullptr) RefuseImage(rule);
+  WriteIndexImage(*image);
   return true;
 }
 
@@ -306,22 +301,22 @@ bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnosti
       diag->Error(file, unit.line, 0, "the unit is longer than the library accepts");
       continue;
     }
-    const char* def = unit.text.data() + unit.def_offset;
-    if (unit.def_length > 0 && def[0] == '{' && def[unit.def_length - 1] != '}') {
-      // The library would drop the last character, whatever it is.
-      diag->Error(file, unit.def_line, kTagColumns + static_cast<int>(unit.def_length) - 1,
-                  "a DEF that starts with \"{\" ends with \"}\"");
+    const std::string_view def(unit.text.data() + unit.def_offset, unit.def_length);
+    auto report = [&](size_t offset, const std::string& message) {
+      diag->Error(file, unit.def_line, kTagColumns + GbkCharCount(def.substr(0, offset)), message);
+    };
+    if (const auto problem = CheckDefForm(def)) {
+      report(problem->offset, problem->message);
       continue;
     }
     int32_t position = 0, length = 0;
-    if (options.verify_defs &&
-        VVerifyDEF(def, static_cast<int32_t>(unit.def_length), &position, &length)) {
-      const auto size = static_cast<int32_t>(unit.def_length);
+    const auto size = static_cast<int32_t>(def.size());
+    if (options.verify_defs && VVerifyDEF(def.data(), size, &position, &length)) {
       position = std::clamp(position, 0, size);
       length = std::clamp(length, 0, size - position);
-      const std::string span(def + position, static_cast<size_t>(length));
-      diag->Error(file, unit.def_line, kTagColumns + position,
-                  "DEF error at \"" + span + "\": " + DefErrorKind(span));
+      const std::string span(
+          def.substr(static_cast<size_t>(position), static_cast<size_t>(length)));
+      report(static_cast<size_t>(position), "DEF error at \"" + span + "\": " + DefErrorKind(span));
       continue;
     }
     uint8_t record[kMaxRecordLength + 1];
@@ -331,6 +326,10 @@ bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnosti
     if (error != UnitError::kNone) {
       const bool in_def = error == UnitError::kNameNotFound || error == UnitError::kBeyondFormat;
       diag->Error(file, in_def ? unit.def_line : unit.line, 0, UnitErrorText(error));
+      continue;
+    }
+    if (const auto problem = CheckStoredDef(Engine().Names(), record, def)) {
+      report(problem->offset, problem->message);
       continue;
     }
     if (!VSaveTempUnit(unit.text.data(), static_cast<uint16_t>(unit.text.size()),

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler/diagnostics.h"
+#include "compiler/text_encoding.h"
 
 namespace veltra::compiler {
 
@@ -20,6 +21,8 @@ struct CompileOptions {
   std::string head_pairs;   // head counterpart pairs; empty: none
   std::string out;          // folder that receives Veltra.idx and VeltraCDR.idx
   bool verify_defs = true;  // check each DEF with VVerifyDEF before staging it
+  // Of the records, trees and pair tables; the name table is the library's own file, GBK.
+  SourceEncoding encoding = SourceEncoding::kGbk;
 };
 
 struct CompileSummary {

@@ -1,6 +1,9 @@
 // diagnostics.cc: printing the tools' messages.
 #include "compiler/diagnostics.h"
 
+#include "compiler/library_output.h"
+#include "compiler/text_encoding.h"
+
 namespace veltra::compiler {
 
 namespace {
@@ -12,30 +15,34 @@ std::string Where(const std::string& file, int line, int column) {
   return where;
 }
 
+// Messages quote the sources' GBK text; people read UTF-8. A file name is the system's own
+// and printed as it is. What the library printed before comes first, as it happened first.
+void Print(std::FILE* out, const std::string& where, const char* kind, const std::string& message) {
+  LibraryOutput::DrainActive();
+  std::fprintf(out, "%s%s%s\n", where.c_str(), kind, GbkToUtf8(message).c_str());
+  std::fflush(out);
+}
+
 }  // namespace
 
 void Diagnostics::Error(const std::string& file, int line, int column, const std::string& message) {
   ++errors_;
   if (errors_ > limit_) return;
-  std::fprintf(out_, "%s: error: %s\n", Where(file, line, column).c_str(), message.c_str());
-  std::fflush(out_);
+  Print(out_, Where(file, line, column), ": error: ", message);
 }
 
 void Diagnostics::Warning(const std::string& file, int line, const std::string& message) {
-  std::fprintf(out_, "%s: warning: %s\n", Where(file, line, 0).c_str(), message.c_str());
-  std::fflush(out_);
+  Print(out_, Where(file, line, 0), ": warning: ", message);
 }
 
 void Diagnostics::Note(const std::string& message) {
   if (quiet_) return;
-  std::fprintf(out_, "%s\n", message.c_str());
-  std::fflush(out_);
+  Print(out_, "", "", message);
 }
 
 void Diagnostics::Finish() {
   if (errors_ > limit_) {
-    std::fprintf(out_, "%d more errors not shown\n", errors_ - limit_);
-    std::fflush(out_);
+    Print(out_, "", "", std::to_string(errors_ - limit_) + " more errors not shown");
   }
 }
 

@@ -1,4 +1,7 @@
 // diagnostics.h: error and progress messages of the dictionary tools, "file:line:column: text".
+//
+// A message is GBK (it quotes the sources) and is printed in UTF-8. Columns count characters,
+// from 1, so a column means the same in a GBK source and in the UTF-8 one it was made from.
 #pragma once
 
 #include <cstdio>

@@ -58,6 +58,15 @@ const std::vector<std::string>& RequiredSememes() {
   return names;
 }
 
+std::vector<std::string> MissingKeySememes(const std::vector<std::string>& sememes) {
+  const std::set<std::string> present(sememes.begin(), sememes.end());
+  std::vector<std::string> missing;
+  for (const std::string& key : RequiredSememes()) {
+    if (present.count(key) == 0) missing.push_back(key);
+  }
+  return missing;
+}
+
 std::string NameTableText(const std::vector<std::string>& sememes,
                           const std::vector<std::string>& roles, const std::string& source,
                           Diagnostics* diag) {

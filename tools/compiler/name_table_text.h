@@ -34,4 +34,7 @@ std::string NameTableText(const std::vector<std::string>& sememes,
 // The 19 sememe names the library's searches need; a name table must hold all of them.
 const std::vector<std::string>& RequiredSememes();
 
+// Those of the 19 that sememes lacks, in the library's order.
+std::vector<std::string> MissingKeySememes(const std::vector<std::string>& sememes);
+
 }  // namespace veltra::compiler

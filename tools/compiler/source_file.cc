@@ -1,13 +1,46 @@
 // source_file.cc: reading sources, splitting lines and checking GBK.
 #include "compiler/source_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace veltra::compiler {
 
-bool SourceFile::Read(const std::string& path, Diagnostics* diag) {
+namespace {
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// Converts UTF-8 bytes to GBK, reporting each character that cannot be converted with its
+// line and column.
+bool ConvertUtf8(const std::string& path, std::string* bytes, Diagnostics* diag) {
+  std::string gbk, part, problem;
+  gbk.reserve(bytes->size());
+  const std::string_view all(*bytes);
+  size_t from = 0, bad = 0;
+  bool ok = true;
+  while (!Utf8ToGbk(all.substr(from), &part, &bad, &problem)) {
+    gbk += part;
+    const size_t at = from + bad;
+    const size_t line_start = at == 0 ? 0 : all.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+    const int line = 1 + static_cast<int>(std::count(all.begin(), all.begin() + at, '\n'));
+    diag->Error(path, line, Utf8CharCount(all.substr(line_start, at - line_start)) + 1,
+                problem + "; the source must hold only characters GBK can write");
+    ok = false;
+    if (diag->full()) break;
+    // Go on after that character, to report every one.
+    from = at + 1;
+    while (from < all.size() && (static_cast<unsigned char>(all[from]) & 0xC0) == 0x80) ++from;
+  }
+  gbk += part;
+  bytes->swap(gbk);
+  return ok;
+}
+
+}  // namespace
+
+bool SourceFile::Read(const std::string& path, Diagnostics* diag, SourceEncoding encoding) {
   name_ = path;
   bytes_.clear();
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -24,8 +57,15 @@ bool SourceFile::Read(const std::string& path, Diagnostics* diag) {
     diag->Error(path, "cannot read the file");
     return false;
   }
-  if (bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    diag->Error(path, 1, 1, "the file starts with a UTF-8 byte order mark; sources are GBK");
+  const bool has_mark = bytes_.compare(0, 3, kByteOrderMark) == 0;
+  if (encoding == SourceEncoding::kUtf8) {
+    if (has_mark) bytes_.erase(0, 3);
+    return ConvertUtf8(path, &bytes_, diag);
+  }
+  if (has_mark) {
+    diag->Error(path, 1, 1,
+                "the file starts with a UTF-8 byte order mark; sources are GBK unless "
+                "--encoding utf-8 is given");
     return false;
   }
   return true;
@@ -49,7 +89,7 @@ std::vector<SourceLine> SourceFile::Lines(Diagnostics* diag) const {
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     const size_t cr = text.find('\r');
     if (cr != std::string_view::npos) {
-      diag->Error(name_, number, static_cast<int>(cr) + 1,
+      diag->Error(name_, number, ColumnOf(text, cr),
                   "a CR that does not end the line; lines end with LF or CR LF");
       text = text.substr(0, cr);
     }
@@ -79,9 +119,13 @@ bool CheckGbk(const SourceFile& file, int line, int column, std::string_view tex
   if (bad == std::string_view::npos) return true;
   char byte[8];
   std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
-  diag->Error(file.name(), line, column + static_cast<int>(bad),
+  diag->Error(file.name(), line, column + GbkCharCount(text.substr(0, bad)),
               std::string("not GBK text (byte ") + byte + "); sources are GBK");
   return false;
+}
+
+int ColumnOf(std::string_view line, size_t offset) {
+  return GbkCharCount(line.substr(0, offset)) + 1;
 }
 
 std::string_view TrimBlanks(std::string_view text) {

@@ -1,7 +1,8 @@
 // source_file.h: a text source of the compiler, read whole and split into numbered lines.
 //
-// Sources are GBK. Lines end with LF or CR LF; a CR anywhere else is an error, since the
-// library's own text formats end every line with CR LF and a stray CR would end a value early.
+// Sources are GBK, or UTF-8 converted to GBK as they are read. Lines end with LF or CR LF; a
+// CR anywhere else is an error, since the library's own text formats end every line with
+// CR LF and a stray CR would end a value early.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "compiler/diagnostics.h"
+#include "compiler/text_encoding.h"
 
 namespace veltra::compiler {
 
@@ -20,9 +22,12 @@ struct SourceLine {
 
 class SourceFile {
  public:
-  // False (after an error) when the file cannot be read or starts with a UTF-8 byte order
-  // mark, the usual sign of a file saved in the wrong encoding.
-  bool Read(const std::string& path, Diagnostics* diag);
+  // False (after an error) when the file cannot be read. A GBK source must not start with a
+  // UTF-8 byte order mark, the usual sign of a file saved in the other encoding; a UTF-8 one
+  // may, and every character it holds must have a GBK form (each one that has none is
+  // reported with its line and column).
+  bool Read(const std::string& path, Diagnostics* diag,
+            SourceEncoding encoding = SourceEncoding::kGbk);
   // A source given as text, named name in messages.
   void Assign(const std::string& name, std::string bytes);
 
@@ -40,10 +45,13 @@ class SourceFile {
 // to 0xFE, its trail byte 0x40 to 0xFE but not 0x7F; NUL, 0x80 and 0xFF never occur.
 size_t FindBadGbk(std::string_view text);
 
-// Reports the first bad GBK byte of text, which starts at column (from 1) of line. False when
-// there was one.
+// Reports the first bad GBK byte of text, which starts at column (from 1, in characters) of
+// line. False when there was one.
 bool CheckGbk(const SourceFile& file, int line, int column, std::string_view text,
               Diagnostics* diag);
+
+// The column (from 1, in characters) of byte offset of a GBK line.
+int ColumnOf(std::string_view line, size_t offset);
 
 // Text without the spaces and tabs at both ends.
 std::string_view TrimBlanks(std::string_view text);

@@ -1,0 +1,128 @@
+"""Staged edits, commits and the export, each on a fresh copy of the dictionary."""
+
+import unittest
+import warnings
+
+import words
+from support import DictionaryCopy
+from veltra import (
+    CommitError,
+    Dictionary,
+    Mode,
+    RecordNotFoundError,
+    RefusedUnit,
+    StaleRecordError,
+    VeltraError,
+)
+
+
+class EditingTest(unittest.TestCase):
+    def setUp(self):
+        self.copy = DictionaryCopy()
+        self.path = self.copy.__enter__()
+        self.d = Dictionary(self.path)
+
+    def tearDown(self):
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            self.d.close()
+        self.copy.__exit__(None, None, None)
+
+    def exact(self, w_c):
+        return self.d.search(w_c, Mode.CHINESE_EXACT)
+
+    def test_append_then_commit_renumbers_and_refuses_old_records(self):
+        before = self.exact("医生")[0]
+        self.d.append(**words.NEW_WORD)
+        self.assertEqual(self.d.staged, 1)
+        self.assertEqual(self.exact(words.NEW_WORD["w_c"]), [])  # not before the commit
+        self.assertEqual(self.d.commit(), words.RECORDS + 1)
+        (new,) = self.exact(words.NEW_WORD["w_c"])
+        self.assertEqual(new.fields(), words.NEW_WORD)
+        with self.assertRaises(StaleRecordError):
+            self.d.modify(before, g_c="V")
+        with self.assertRaises(StaleRecordError):
+            self.d.repeats(before)
+        self.assertEqual(self.d.same_record(before), self.exact("医生")[0])
+        self.assertEqual(self.d.staged, 0)
+
+    def test_records_of_gives_the_repeats_a_search_collapses(self):
+        word, _ = words.SYNONYM
+        (record,) = self.exact(word)
+        self.d.append(**dict(record.fields(), w_e=words.NEW_WORD["w_e"]))
+        self.d.commit()
+        (hit,) = self.exact(word)  # one hit per distinct word and DEF
+        every = self.d.records_of(word)
+        self.assertEqual(sorted(r.w_e for r in every), sorted([record.w_e, words.NEW_WORD["w_e"]]))
+        self.assertEqual(every[0], hit)
+        self.assertEqual(self.d.repeats(hit), every)
+
+    def test_modify_and_delete_show_before_the_commit(self):
+        (doctor,) = self.exact("医生")
+        (nurse,) = self.exact("护士")
+        self.d.modify(doctor, w_c="大夫", e_c="")
+        self.d.delete(nurse)
+        staged = self.d.record(doctor.id)
+        self.assertEqual((staged.w_c, staged.e_c, staged.w_e), ("大夫", "", "doctor"))
+        with self.assertRaises(RecordNotFoundError):
+            self.d.record(nurse.id)
+        with self.assertRaisesRegex(VeltraError, "commit"):
+            self.d.export()
+        self.assertEqual(self.d.commit(), words.RECORDS - 1)
+        self.assertEqual(self.exact("医生"), [])
+        self.assertEqual(self.exact("护士"), [])
+        self.assertEqual([r.w_e for r in self.exact("大夫")], ["doctor"])
+        exported = self.d.export()
+        self.assertEqual([r.id for r in exported], list(range(1, words.RECORDS)))
+        self.assertIn("大夫", [r.w_c for r in exported])
+
+    def test_a_commit_with_nothing_staged_keeps_records_valid(self):
+        (doctor,) = self.exact("医生")
+        self.assertEqual(self.d.commit(), words.RECORDS)
+        self.assertEqual(self.d.repeats(doctor), [doctor])
+
+    def test_refused_units_say_why_and_stage_nothing(self):
+        (doctor,) = self.exact("医生")
+        sememes = [node.name for node in self.d.tree(0)]
+        cases = [
+            (dict(def_text="human|人,没有|无"), "unknown role or sememe"),
+            (dict(def_text="human|人,,medical|医"), "empty item"),
+            (dict(def_text="human|人,medical|医,"), "empty item"),
+            (dict(def_text=""), "empty"),
+            (dict(def_text=",".join(sememes[:16])), "16 items; at most 15"),
+            (dict(def_text="human|人,(" + "注" * 40 + ")"), "at most 63"),
+            (dict(w_c="长" * 120), "at most 255"),
+        ]
+        for changes, reason in cases:
+            with self.subTest(changes=changes):
+                with self.assertRaisesRegex(RefusedUnit, reason) as caught:
+                    self.d.modify(doctor, **changes)
+                if reason in ("unknown role or sememe", "empty item"):
+                    self.assertIsNotNone(caught.exception.def_error)
+        for changes in (dict(e_c="一\r\n二"), dict(w_e="a\x00b")):
+            with self.subTest(changes=changes), self.assertRaises(ValueError):
+                self.d.modify(doctor, **changes)
+        with self.assertRaisesRegex(UnicodeEncodeError, "E_E"):
+            self.d.append("雪人", e_e="\u2603")
+        with self.assertRaises(TypeError):
+            self.d.modify(doctor, colour="red")
+        self.assertEqual(self.d.staged, 0)
+        self.assertEqual(self.d.record(doctor.id), doctor)
+
+    def test_deleting_every_record_is_refused(self):
+        for record in self.d.export():
+            self.d.delete(record)
+        with self.assertRaises(CommitError):
+            self.d.commit()
+
+    def test_closing_drops_staged_edits_with_a_warning(self):
+        self.d.append(**words.NEW_WORD)
+        with self.assertWarnsRegex(UserWarning, "not committed"):
+            self.d.close()
+        with Dictionary(self.path) as again:
+            self.assertEqual(len(again), words.RECORDS)
+            self.assertEqual(again.search(words.NEW_WORD["w_c"], Mode.CHINESE_EXACT), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

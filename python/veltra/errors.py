@@ -1,0 +1,93 @@
+"""The exceptions and the warning the binding raises."""
+
+from __future__ import annotations
+
+__all__ = [
+    "VeltraError",
+    "LibraryNotFoundError",
+    "AlreadyOpenError",
+    "ClosedError",
+    "LoadError",
+    "CommitError",
+    "RefusedUnit",
+    "StaleRecordError",
+    "RecordNotFoundError",
+    "UnknownNameError",
+    "DefError",
+    "LibraryWarning",
+]
+
+
+class VeltraError(Exception):
+    """Base of every error the binding raises on its own account."""
+
+
+class LibraryNotFoundError(VeltraError, OSError):
+    """libveltra.so could not be loaded from any of the places looked at."""
+
+
+class AlreadyOpenError(VeltraError, RuntimeError):
+    """A Dictionary is already open in this process; the library holds only one."""
+
+
+class ClosedError(VeltraError, ValueError):
+    """The Dictionary was closed."""
+
+
+class LoadError(VeltraError):
+    """The library refused the dictionary's files; the text is what it said."""
+
+
+class CommitError(VeltraError):
+    """The commit did not complete; the staged edits and Veltra.idx are as they were."""
+
+
+class RefusedUnit(VeltraError, ValueError):
+    """The library would not stage an edit. reason says why; def_error is set for a bad DEF."""
+
+    def __init__(self, reason: str, def_error: DefError | None = None) -> None:
+        super().__init__(reason)
+        self.reason = reason
+        self.def_error = def_error
+
+
+class StaleRecordError(VeltraError, LookupError):
+    """A Record read before a commit was passed after it: record ids change at every commit."""
+
+
+class RecordNotFoundError(VeltraError, LookupError):
+    """No current record has that id (outside 1 to the record count, or deleted)."""
+
+
+class UnknownNameError(VeltraError, LookupError):
+    """A name given as a sememe is not in the dictionary's name table."""
+
+
+class DefError(VeltraError, ValueError):
+    """An error found in a DEF text by Dictionary.verify.
+
+    start and end delimit the faulty part in characters of def_text (def_text[start:end] is
+    text); byte_position and byte_length are the library's own span, in GBK bytes.
+    """
+
+    def __init__(
+        self,
+        def_text: str,
+        start: int,
+        end: int,
+        byte_position: int,
+        byte_length: int,
+        kind: str,
+    ) -> None:
+        self.def_text = def_text
+        self.start = start
+        self.end = end
+        self.byte_position = byte_position
+        self.byte_length = byte_length
+        self.kind = kind
+        self.text = def_text[start:end]
+        super().__init__(f"{kind} at character {start}: {self.text!r}")
+
+
+class LibraryWarning(UserWarning):
+    """Something the library printed during a call that otherwise succeeded."""

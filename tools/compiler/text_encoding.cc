@@ -1,0 +1,162 @@
+// text_encoding.cc: converting between GBK and UTF-8 with the C library's iconv.
+#include "compiler/text_encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+
+namespace veltra::compiler {
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// One iconv conversion descriptor, closed when it goes.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts from *in on, appending to *out, until the input ends or a byte sequence cannot
+  // be converted. Returns the errno of the stop, or 0 when all was converted.
+  int Convert(std::string_view* in, std::string* out) {
+    char* src = const_cast<char*>(in->data());
+    size_t src_left = in->size();
+    int error = 0;
+    while (src_left > 0) {
+      char buffer[4096];
+      char* dst = buffer;
+      size_t dst_left = sizeof buffer;
+      const size_t done = iconv(cd_, &src, &src_left, &dst, &dst_left);
+      out->append(buffer, sizeof buffer - dst_left);
+      if (done != static_cast<size_t>(-1)) break;
+      if (errno != E2BIG) {
+        error = errno;
+        break;
+      }
+    }
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    in->remove_prefix(in->size() - src_left);
+    return error;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// The code point of the UTF-8 character at the start of text, or -1 when it is not one.
+long FirstCodePoint(std::string_view text) {
+  Converter to_utf32("UTF-32LE", "UTF-8");
+  if (!to_utf32.ok()) return -1;
+  // One character of up to four bytes, given alone so that only it is converted.
+  for (size_t n = 1; n <= 4 && n <= text.size(); ++n) {
+    std::string_view one = text.substr(0, n);
+    std::string out;
+    if (to_utf32.Convert(&one, &out) == 0 && out.size() == 4) {
+      const auto* b = reinterpret_cast<const unsigned char*>(out.data());
+      return static_cast<long>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+    }
+  }
+  return -1;
+}
+
+// The offset of the n-th character (from 0) of UTF-8 text.
+size_t Utf8Offset(std::string_view text, size_t n) {
+  size_t i = 0;
+  for (size_t seen = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == n) break;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::string_view gbk) {
+  std::string out;
+  out.reserve(gbk.size() + gbk.size() / 2);
+  Converter converter("UTF-8", "GBK");
+  if (!converter.ok()) {
+    // No GBK converter: keep ASCII, mark the rest.
+    for (size_t i = 0; i < gbk.size(); ++i) {
+      const auto c = static_cast<unsigned char>(gbk[i]);
+      if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else {
+        out += kReplacement;
+        if (IsGbkLead(c) && i + 1 < gbk.size()) ++i;
+      }
+    }
+    return out;
+  }
+  while (!gbk.empty()) {
+    if (converter.Convert(&gbk, &out) == 0) break;
+    // Not GBK: one replacement for a lead byte and its trail, or for a lone byte.
+    const auto c = static_cast<unsigned char>(gbk[0]);
+    const size_t skip =
+        IsGbkLead(c) && gbk.size() > 1 && static_cast<unsigned char>(gbk[1]) >= 0x40 ? 2 : 1;
+    out += kReplacement;
+    gbk.remove_prefix(skip);
+  }
+  return out;
+}
+
+bool Utf8ToGbk(std::string_view utf8, std::string* gbk, size_t* bad, std::string* problem) {
+  gbk->clear();
+  Converter converter("GBK", "UTF-8");
+  if (!converter.ok()) {
+    *bad = 0;
+    *problem = "this system's iconv has no GBK converter";
+    return false;
+  }
+  std::string_view rest = utf8;
+  bool converted = converter.Convert(&rest, gbk) == 0;
+  // iconv's GBK writes the euro sign as the single byte 0x80, which GBK text never holds.
+  // Characters convert one to one, so the n-th character of gbk is the n-th of utf8.
+  for (size_t i = 0, n = 0; i < gbk->size(); ++i, ++n) {
+    const auto c = static_cast<unsigned char>((*gbk)[i]);
+    if (c == 0x80 || c == 0xFF) {
+      gbk->resize(i);
+      rest = utf8.substr(Utf8Offset(utf8, n));
+      converted = false;
+      break;
+    }
+    if (IsGbkLead(c)) ++i;
+  }
+  if (converted) return true;
+  *bad = utf8.size() - rest.size();
+  const long code = FirstCodePoint(rest);
+  char text[64];
+  if (code < 0) {
+    std::snprintf(text, sizeof text, "not UTF-8 text (byte 0x%02X)",
+                  static_cast<unsigned char>(rest[0]));
+  } else {
+    std::snprintf(text, sizeof text, "U+%04lX has no GBK form", code);
+  }
+  *problem = text;
+  return false;
+}
+
+int GbkCharCount(std::string_view text) {
+  int count = 0;
+  for (size_t i = 0; i < text.size(); ++i, ++count) {
+    if (IsGbkLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+  }
+  return count;
+}
+
+int Utf8CharCount(std::string_view text) {
+  int count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+}  // namespace veltra::compiler
