@@ -59,7 +59,7 @@ bool Narrow(const std::wstring& wide, std::string* gbk) {
          !lossy;
 }
 
-// The folder part of a name, with its separator ("" for a bare name), and the rest.
+// The length of the folder part of a name, its last separator included (0 for a bare name).
 size_t FolderLength(const std::wstring& name) {
   const size_t separator = name.find_last_of(L"/\\:");
   return separator == std::wstring::npos ? 0 : separator + 1;
