@@ -69,7 +69,7 @@ class KnowledgeBase {
   // nothing is loaded.
   RecordCursor Cursor() const;
   // NO of record id (1 to the record count), current or marked.
-  int32_t RecordNo(int32_t id) const;
+  int32_t RecordNo(int32_t id) const { return edits_.marks().NoOf(image_->records().StoredNo(id)); }
 
   // ---- Text units (records/text_unit.cc) ----
   // The cursor's record as a text unit (buffer kItemBufferSize).
@@ -110,7 +110,9 @@ class KnowledgeBase {
   // ---- Result ordering (search/result_order.cc) ----
   // True for an id of a record that is current (1 to the record count, not marked): only such
   // records reach a result.
-  bool IsCurrentId(int32_t id) const;
+  bool IsCurrentId(int32_t id) const {
+    return id >= 1 && id <= GetRecordCount() && RecordNo(id) >= 0;
+  }
   void OrderHitListByChinese(HitList* hits) const;
   void OrderHitListByEnglish(HitList* hits) const;
   void OrderHitGroupByChinese(HitGroup* group) const;

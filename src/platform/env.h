@@ -44,11 +44,12 @@ class FileBuffer {
   size_t size_ = 0;
 };
 
-// A zero-filled heap buffer that its maker fills before handing it on as a FileBuffer.
+// A heap buffer that its maker fills before handing it on as a FileBuffer.
 class HeapBuffer final : public FileBuffer {
  public:
+  enum Fill { kZeroed, kUninitialized };  // kUninitialized: for a maker that writes every byte
   // Throws std::bad_alloc when the memory cannot be had.
-  explicit HeapBuffer(size_t size);
+  explicit HeapBuffer(size_t size, Fill fill = kZeroed);
   uint8_t* mutable_data() { return bytes_.get(); }
 
  private:

@@ -98,7 +98,7 @@ class PosixEnv final : public Env {
     } else {
       const auto size = static_cast<size_t>(st.st_size);
       try {
-        buffer = std::make_unique<HeapBuffer>(size);
+        buffer = std::make_unique<HeapBuffer>(size, HeapBuffer::kUninitialized);
       } catch (const std::bad_alloc&) {
         status = FileStatus::kNoMemory;
       }

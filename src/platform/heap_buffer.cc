@@ -3,7 +3,9 @@
 
 namespace veltra {
 
-HeapBuffer::HeapBuffer(size_t size) : bytes_(new uint8_t[size > 0 ? size : 1]()) {
+HeapBuffer::HeapBuffer(size_t size, Fill fill)
+    : bytes_(fill == kZeroed ? new uint8_t[size > 0 ? size : 1]()
+                             : new uint8_t[size > 0 ? size : 1]) {
   data_ = bytes_.get();
   size_ = size;
 }

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "engine/knowledge_base.h"
 #include "engine/le_bytes.h"
 #include "records/def_codec.h"
 #include "records/record_no.h"
@@ -76,10 +75,6 @@ const uint8_t* RecordCursor::GetEncodedDefAt(int32_t offset) const {
 
 char* RecordCursor::CopyField(char* buffer, int32_t offset, int n) const {
   return CopyBytes(buffer, area_ + offset, n);
-}
-
-int32_t KnowledgeBase::RecordNo(int32_t id) const {
-  return edits_.marks().NoOf(image_->records().StoredNo(id));
 }
 
 }  // namespace veltra

@@ -52,23 +52,33 @@ void CollectMatches(const KnowledgeBase& kb, uint8_t header, const DefItems& ite
       if (qualifies(id, 0)) matched->push_back(id);
     }
   } else if (n >= 2) {
-    // A record matches when it qualifies exactly n times over the n runs. The qualifying ids
-    // are gathered in this call and counted by sorting them, so the search needs no table
-    // over all records, and the matches come out in ascending id order.
-    std::vector<int32_t> met;
+    // A record matches when it qualifies exactly n times over the n runs. Each run's
+    // qualifying ids are gathered in this call, ascending as the run is, and counted by
+    // merging them, so the search needs no table over all records, and the matches come out
+    // in ascending id order.
+    std::vector<int32_t> met[kMaxDefItems];
+    size_t at[kMaxDefItems] = {};
     for (int i = 0; i < n; ++i) {
       const PostingRun run = SememeRoleRun(starts, items.sememes[i], items.roles[i]);
+      met[i].reserve(static_cast<size_t>(run.end - run.begin));
       for (int32_t p = run.begin; p < run.end; ++p) {
         const int32_t id = postings[static_cast<size_t>(p)];
-        if (qualifies(id, i)) met.push_back(id);
+        if (qualifies(id, i)) met[i].push_back(id);
       }
     }
-    // A record listed twice in one run counts twice, so a DEF holding one pair twice
-    // overshoots n and matches nothing.
-    std::sort(met.begin(), met.end());
-    for (size_t a = 0, b; a < met.size(); a = b) {
-      for (b = a + 1; b < met.size() && met[b] == met[a];) ++b;
-      if (b - a == static_cast<size_t>(n)) matched->push_back(met[a]);
+    for (;;) {
+      int32_t lowest = INT32_MAX;
+      for (int i = 0; i < n; ++i) {
+        if (at[i] < met[i].size()) lowest = std::min(lowest, met[i][at[i]]);
+      }
+      if (lowest == INT32_MAX) break;
+      // A record listed twice in one run counts twice, so a DEF holding one pair twice
+      // overshoots n and matches nothing.
+      int count = 0;
+      for (int i = 0; i < n; ++i) {
+        for (; at[i] < met[i].size() && met[i][at[i]] == lowest; ++at[i]) ++count;
+      }
+      if (count == n) matched->push_back(lowest);
     }
   }
   // A DEF without items matches nothing.

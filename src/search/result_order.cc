@@ -102,10 +102,6 @@ int32_t GroupCount(const HitGroup* group) { return std::clamp(group->count, 0, k
 
 }  // namespace
 
-bool KnowledgeBase::IsCurrentId(int32_t id) const {
-  return id >= 1 && id <= GetRecordCount() && RecordNo(id) >= 0;
-}
-
 void KnowledgeBase::OrderHitListByChinese(HitList* hits) const {
   hits->count = OrderIds(*this, hits->ids, ListCount(hits), Field::kWC, true, Collapse::kKeyPart);
 }
