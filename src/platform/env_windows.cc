@@ -142,7 +142,7 @@ class WindowsEnv final : public Env {
     } else {
       const auto bytes = static_cast<size_t>(size.QuadPart);
       try {
-        buffer = std::make_unique<HeapBuffer>(bytes);
+        buffer = std::make_unique<HeapBuffer>(bytes, HeapBuffer::kUninitialized);
       } catch (const std::bad_alloc&) {
         status = FileStatus::kNoMemory;
       }
