@@ -1,7 +1,9 @@
 // commit_test.cc: committing staged edits into a renumbered, re-indexed Veltra.idx.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -256,6 +258,7 @@ TEST(Commit, GrowsADictionaryFromNoRecords) {
   EXPECT_EQ(postings[starts[code] + 1], 5);
 }
 
+#ifndef _WIN32
 // The address space this process may still grow by, from now on.
 void LimitGrowth(size_t bytes) {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
@@ -267,10 +270,14 @@ void LimitGrowth(size_t bytes) {
   limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
   setrlimit(RLIMIT_AS, &limit);
 }
+#endif
 
 // Out of memory is a failure like any other at the C boundary: the commit returns 0 and the
 // engine, the staged edits and Veltra.idx stay as they were.
 TEST(Commit, RunningOutOfMemoryCommitsNothingAndKeepsTheEdits) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "needs an address space limit (RLIMIT_AS), which Windows does not have";
+#else
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
 #endif
@@ -291,6 +298,7 @@ TEST(Commit, RunningOutOfMemoryCommitsNothingAndKeepsTheEdits) {
         std::_Exit(kept && VCommitUpdatedUnit() == 8 ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

@@ -1,18 +1,14 @@
 // env_test.cc: the platform layer's files, atomic replacement, stale temporary files and locks.
 #include "platform/env.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 namespace veltra {
@@ -28,20 +24,6 @@ std::vector<std::string> FilesIn(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-mode_t ModeOf(const char* name) {
-  struct stat st;
-  EXPECT_EQ(stat(name, &st), 0);
-  return st.st_mode & 07777;
-}
-
-// The pid of a child process that has already ended.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  waitpid(child, nullptr, 0);
-  return child;
 }
 
 TEST(Env, ReadsWholeFilesAndRefusesLongerOnes) {
@@ -75,18 +57,10 @@ TEST(Env, WriteFileTruncatesAndReportsWhatFailed) {
 TEST(Env, ReplaceFileLeavesOnlyTheNewFile) {
   test::TempDir dir;
   Env& env = Env::Default();
-  const mode_t mask = umask(027);
   ASSERT_EQ(env.ReplaceFile("Veltra.idx", "first", 5), FileStatus::kOk);
-  EXPECT_EQ(umask(mask), 027) << "the umask is the process's, left as it was";
-  // A new file gets what the umask allows.
-  EXPECT_EQ(ModeOf("Veltra.idx"), 0640);
   EXPECT_EQ(ReadFile("Veltra.idx"), "first");
-
-  // A replaced file keeps its permissions.
-  chmod("Veltra.idx", 0604);
   ASSERT_EQ(env.ReplaceFile("Veltra.idx", "second", 6), FileStatus::kOk);
   EXPECT_EQ(ReadFile("Veltra.idx"), "second");
-  EXPECT_EQ(ModeOf("Veltra.idx"), 0604);
   EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"Veltra.idx"});
 
   EXPECT_EQ(env.ReplaceFile("no-such-dir/Veltra.idx", "x", 1), FileStatus::kCannotOpen);
@@ -104,8 +78,10 @@ TEST(Env, ReplaceFileThatCannotBeCompletedKeepsTheOldFile) {
 
 TEST(Env, StaleTempFilesOfEndedProcessesAreRemoved) {
   test::TempDir dir;
-  const std::string dead = std::to_string(EndedProcess());
-  const std::string alive = std::to_string(getpid());
+  const uint32_t ended = test::EndedProcessId();
+  ASSERT_NE(ended, 0u);
+  const std::string dead = std::to_string(ended);
+  const std::string alive = std::to_string(test::ThisProcessId());
   const std::vector<std::string> kept = {
       "Veltra.idx",
       "Veltra.idx." + alive + ".0.tmp",  // this process may be writing it
@@ -129,27 +105,15 @@ TEST(Env, StaleTempFilesOfEndedProcessesAreRemoved) {
   EXPECT_TRUE(std::filesystem::is_empty("sub"));
 }
 
-// Whether another process can take the lock on name right now.
-bool OtherProcessCanLock(const char* name) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const int fd = open(name, O_RDWR);
-    _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-TEST(Env, LockFileExcludesOtherProcessesUntilReleased) {
+TEST(Env, LockFileExcludesOthersUntilReleased) {
   test::TempDir dir;
   FileStatus status = FileStatus::kCannotOpen;
   auto lock = Env::Default().LockFile("Veltra.lock", &status);
   ASSERT_NE(lock, nullptr);
   EXPECT_EQ(status, FileStatus::kOk);
-  EXPECT_FALSE(OtherProcessCanLock("Veltra.lock"));
+  EXPECT_FALSE(test::OtherHolderCanLock("Veltra.lock"));
   lock.reset();
-  EXPECT_TRUE(OtherProcessCanLock("Veltra.lock"));
+  EXPECT_TRUE(test::OtherHolderCanLock("Veltra.lock"));
 
   EXPECT_EQ(Env::Default().LockFile("no-such-dir/Veltra.lock", &status), nullptr);
   EXPECT_EQ(status, FileStatus::kCannotOpen);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -308,7 +310,7 @@ TEST(LoadData, MissingImageIsFatal) {
   test::WriteNameTable({});
   EXPECT_EXIT(
       {
-        std::freopen("out.txt", "w", stdout);
+        std::freopen("out.txt", "wb", stdout);
         VInitial(nullptr, VELTRA_LOAD_ALL);
       },
       testing::ExitedWithCode(1), "");
@@ -592,7 +594,7 @@ void ExpectFailedWrite(const std::function<void(ImageParts*)>& write, const char
   const std::string good = t.Write();
   EXPECT_EXIT(
       {
-        std::freopen("out.txt", "w", stdout);
+        std::freopen("out.txt", "wb", stdout);
         auto kb = std::make_unique<KnowledgeBase>();
         if (!kb->LoadData(nullptr, VELTRA_LOAD_ALL)) std::_Exit(3);
         ImageParts parts = PartsOf(*kb->image());
@@ -610,6 +612,9 @@ void ExpectFailedWrite(const std::function<void(ImageParts*)>& write, const char
 }
 
 TEST(WriteIndexImage, FailedWriteKeepsTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a file size limit (RLIMIT_FSIZE), which Windows does not have";
+#else
   ExpectFailedWrite(
       [](ImageParts*) {
         signal(SIGXFSZ, SIG_IGN);
@@ -617,6 +622,7 @@ TEST(WriteIndexImage, FailedWriteKeepsTheOldFile) {
         setrlimit(RLIMIT_FSIZE, &limit);
       },
       "\nCan't close file.");
+#endif
 }
 
 TEST(WriteIndexImage, TreeWithoutEndIsNotWritten) {

@@ -135,7 +135,7 @@ TEST(NameTables, MissingFileIsFatal) {
   test::TempDir dir;
   EXPECT_EXIT(
       {
-        std::freopen("out.txt", "w", stdout);
+        std::freopen("out.txt", "wb", stdout);
         auto kb = std::make_unique<KnowledgeBase>();
         kb->ReadNameTables();
       },

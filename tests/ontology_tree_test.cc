@@ -263,7 +263,7 @@ TEST_F(Drawing, AFileThatCannotBeOpenedEndsTheProcess) {
   const std::string path = dir_.File("missing/tree.txt");
   EXPECT_EXIT(
       {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
+        if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::abort();
         kb_->SaveOntologyTree(path.c_str());
       },
       ::testing::ExitedWithCode(1), "");

@@ -233,7 +233,7 @@ TEST_F(SearchIndexes, CharacterReachingItsPostingLimitIsFatal) {
   std::vector<Record> records(65536, Record{test::Gbk("人"), "", {}});
   EXPECT_EXIT(
       {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::_Exit(2);
+        if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::_Exit(2);
         Build(records);
       },
       testing::ExitedWithCode(1), "");

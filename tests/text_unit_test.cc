@@ -191,7 +191,7 @@ TEST_F(TextUnit, RecordOrderIsWordThenDefTextThenEnglish) {
 
 // Runs in a death test child: stdout goes to a file that the parent reads afterwards.
 void ParseInChild(const std::string& unit) {
-  std::freopen("stdout.txt", "w", stdout);
+  std::freopen("stdout.txt", "wb", stdout);
   auto kb = test::EngineWithNames({}, {});
   uint8_t record[256];
   kb->ParseUnit(unit.c_str(), record);

@@ -6,7 +6,8 @@
 // value and touches nothing. And the boundary is a wall: no C++ exception (out of memory
 // included) crosses into a C or Python host, where it would end the process; a call that
 // throws returns its failure value, and the operations leave the engine as it was when they
-// throw.
+// throw. Each takes its calling convention (VELTRA_CALL, stdcall on Windows) from its
+// declaration in veltra.h.
 #include "engine/knowledge_base.h"
 #include "veltra.h"
 

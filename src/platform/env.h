@@ -91,7 +91,8 @@ class Env {
   // the whole new one: the bytes go to a temporary file beside it (created under the process's
   // umask, then given the mode of the file it replaces, if any), which is flushed to disk and
   // renamed over name; then the directory is flushed. A failure leaves name as it was and no
-  // temporary file behind.
+  // temporary file behind. On Windows the new file takes the old one's attributes instead of
+  // a mode, and a read-only file is not replaced (kCannotFinish), as Windows itself refuses.
   virtual FileStatus ReplaceFile(const char* name, const void* data, size_t size) = 0;
 
   // Removes the temporary files of ReplaceFile(name) that processes which have since ended

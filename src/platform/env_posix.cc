@@ -14,11 +14,10 @@
 #include <new>
 
 #include "platform/env.h"
+#include "platform/temp_names.h"
 
 namespace veltra {
 namespace {
-
-constexpr char kTempSuffix[] = ".tmp";
 
 int OpenFile(const char* name, int flags, mode_t mode = 0) {
   for (;;) {
@@ -60,27 +59,6 @@ std::string DirectoryOf(const std::string& name) {
 std::string BaseOf(const std::string& name) {
   const size_t slash = name.rfind('/');
   return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-// A temporary file of name is "<name>.<pid>.<n>.tmp": the pid says whose it is, so that
-// RemoveStaleTempFiles can tell a file being written from one left by a process that died.
-std::string TempNameFor(const char* name, unsigned n) {
-  return std::string(name) + "." + std::to_string(getpid()) + "." + std::to_string(n) + kTempSuffix;
-}
-
-// The pid in the temporary file name entry of base, or 0 when entry is no such name.
-pid_t TempFileOwner(const std::string& entry, const std::string& base) {
-  const size_t suffix = sizeof kTempSuffix - 1;
-  if (entry.size() <= base.size() + 1 + suffix) return 0;
-  if (entry.compare(0, base.size(), base) != 0 || entry[base.size()] != '.') return 0;
-  if (entry.compare(entry.size() - suffix, suffix, kTempSuffix) != 0) return 0;
-  const std::string middle = entry.substr(base.size() + 1, entry.size() - base.size() - 1 - suffix);
-  const size_t dot = middle.find('.');
-  if (dot == 0 || dot == std::string::npos || dot > 9) return 0;
-  for (size_t i = 0; i < middle.size(); ++i) {
-    if (i != dot && (middle[i] < '0' || middle[i] > '9')) return 0;
-  }
-  return static_cast<pid_t>(std::atoi(middle.c_str()));
 }
 
 // Makes a rename inside the directory durable. A failure is not reported: the new file is
@@ -146,7 +124,7 @@ class PosixEnv final : public Env {
     int fd = -1;
     // O_EXCL makes the name ours; a leftover of a process that had our pid is passed over.
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-      temp = TempNameFor(name, next++);
+      temp = TempNameFor(name, static_cast<uint32_t>(getpid()), next++);
       fd = OpenFile(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
       if (fd < 0 && errno != EEXIST) break;
     }
@@ -172,10 +150,11 @@ class PosixEnv final : public Env {
     if (dir == nullptr) return 0;
     int removed = 0;
     while (const dirent* entry = readdir(dir)) {
-      const pid_t owner = TempFileOwner(entry->d_name, base);
-      if (owner <= 0 || owner == getpid()) continue;
+      const uint32_t owner = TempFileOwner(entry->d_name, base);
+      // A number beyond any pid would name a process group to kill().
+      if (owner == 0 || owner > INT32_MAX || static_cast<pid_t>(owner) == getpid()) continue;
       // kill with signal 0 only asks whether the process exists.
-      if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+      if (kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
       if (unlink((directory + "/" + entry->d_name).c_str()) == 0) ++removed;
     }
     closedir(dir);
@@ -226,8 +205,10 @@ class PosixEnv final : public Env {
 }  // namespace
 
 Env& Env::Default() {
-  // Never destroyed, so that a host's own exit handlers may still call into the library.
-  static Env* const env = new PosixEnv();
+  // Never destroyed, so that a host's own exit handlers may still call into the library; and
+  // in static storage, so that unloading the library leaves nothing behind on the heap.
+  alignas(PosixEnv) static unsigned char storage[sizeof(PosixEnv)];
+  static Env* const env = new (storage) PosixEnv();
   return *env;
 }
 
