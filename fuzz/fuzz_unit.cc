@@ -40,8 +40,8 @@ struct Snapshot {
 
 Snapshot Take() {
   const veltra::KnowledgeBase& kb = veltra::Engine();
-  Snapshot s{{}, kb.TempUnitCount, kb.TempUnitBytes};
-  for (int32_t id = 1; id <= kb.RecordCount; ++id) s.nos.push_back(kb.RecordNo(id));
+  Snapshot s{{}, kb.Edits().unit_count(), kb.Edits().unit_bytes()};
+  for (int32_t id = 1; id <= kb.GetRecordCount(); ++id) s.nos.push_back(kb.RecordNo(id));
   return s;
 }
 

@@ -9,21 +9,40 @@
  *  4. One thread at a time: every call works on the library's single engine and its scratch
  *     state, so calls may never overlap.
  *  5. VGetNewNode returns a pointer into the library's memory; it stays valid until the next
- *     VInitial or VCommitUpdatedUnit. HitList.record_area likewise.
- *  6. Every call is safe in any state: before VInitial, after a failed one, or with a null
- *     pointer argument it returns its failure value (0, -1, null or false) and changes nothing.
+ *     VInitial or VCommitUpdatedUnit. HitList.record_area likewise; the memory is read-only.
+ *  6. Every call is safe in any state: before VInitial, after a failed one, with a null
+ *     pointer argument, or when memory runs out, it returns its failure value (0, -1, null or
+ *     false) and changes nothing. No C++ exception leaves the library.
  *  7. The library reads "VeltraCDR.idx" and "Veltra.idx" from the current directory and
- *     writes "Veltra.idx" (commit), "Veltra.txt" (export) and the tree drawing file.
+ *     writes "Veltra.idx" (commit, replacing the file whole), "Veltra.txt" (export) and the
+ *     tree drawing file. The path given to VInitial is kept but not used: change the current
+ *     directory to choose the dictionary.
  *  8. Fatal file errors print a message to standard output and end the process with status 1.
+ *  9. A text unit is eight lines, each ended by CR LF: "NO.=" and six digits, then "W_C=",
+ *     "G_C=", "E_C=", "W_E=", "G_E=", "E_E=" and "DEF=", each with its value.
+ * 10. On 32-bit Windows the library is Veltra.dll and every function uses the stdcall
+ *     convention (VELTRA_CALL, below) under its bare name, without "_" or "@n".
  */
 #ifndef VELTRA_H_
 #define VELTRA_H_
 
 #include <stdint.h>
 
-#if defined(__GNUC__)
+/* VELTRA_CALL: on Windows, stdcall (WINAPI). It is the convention of the Windows API itself,
+ * and so the one that Windows hosts assume for the functions of a DLL they load: several host
+ * languages can declare no other, and the others take it as their default for imports.
+ * Other systems have one C convention, and the macro is empty. A host that declares its own
+ * function pointers for GetProcAddress or dlsym writes them as
+ *   typedef int32_t(VELTRA_CALL* VInitialFunction)(const char*, unsigned char);
+ * On Windows the exports come from the library's .def file, not from VELTRA_EXPORT. */
+#if defined(_WIN32)
+#define VELTRA_CALL __stdcall
+#define VELTRA_EXPORT
+#elif defined(__GNUC__)
+#define VELTRA_CALL
 #define VELTRA_EXPORT __attribute__((visibility("default")))
 #else
+#define VELTRA_CALL
 #define VELTRA_EXPORT
 #endif
 
@@ -34,19 +53,23 @@ extern "C" {
 typedef unsigned char VBool;
 
 /* Buffer sizes a host must provide. */
-#define VELTRA_MAX_HITS 4500         /* ids in a HitList */
-#define VELTRA_GROUP_IDS 255         /* ids in one HitGroup */
-#define VELTRA_MAX_GROUPS 4500       /* HitGroups a VSearchDEF or VSearchRelative may write */
-#define VELTRA_ITEM_BUFFER_SIZE 4096 /* text buffer of VGetItem; also 1 + longest staged unit */
-#define VELTRA_MAX_UNIT_LENGTH 4095  /* longest unit VSaveTempUnit accepts */
-#define VELTRA_DITTO_IDS 65535       /* ids VGetUnDittoDEF may write */
-#define VELTRA_DITTO_WORD_IDS 4500   /* ids VGetUnDittoWord may write */
-#define VELTRA_TREE_POSITIONS 16     /* entries of the VLocateNode positions array */
+#define VELTRA_MAX_HITS 4500          /* ids in a HitList */
+#define VELTRA_GROUP_IDS 255          /* ids in one HitGroup */
+#define VELTRA_MAX_GROUPS 4500        /* HitGroups a VSearchDEF may write */
+#define VELTRA_MAX_RELATIVE_GROUPS 31 /* HitGroups a VSearchRelative may write (one per head) */
+#define VELTRA_ITEM_BUFFER_SIZE 4096  /* text buffer of VGetItem; also 1 + longest staged unit */
+#define VELTRA_MAX_UNIT_LENGTH 4095   /* longest unit VSaveTempUnit accepts */
+#define VELTRA_DITTO_IDS 65535        /* ids VGetUnDittoDEF may write */
+#define VELTRA_DITTO_WORD_IDS 4500    /* ids VGetUnDittoWord may write */
+#define VELTRA_TREE_POSITIONS 16      /* entries of the VLocateNode positions array */
 
-/* Result of VSearchWord. */
+/* Result of VSearchWord. record_area is a pointer, so the layout follows the pointer size:
+ * count at offset 4 and 18008 bytes in all on 32-bit systems (32-bit Windows among them), count
+ * at offset 8 and 18016 bytes on 64-bit ones. HitGroup is the same everywhere. */
 typedef struct HitList {
-  unsigned char* record_area; /* the library's record area, set by the word searches */
-  int32_t count;              /* ids that follow, 0 to VELTRA_MAX_HITS */
+  /* The library's stored records, set by the word searches; staged edits are not in it. */
+  const unsigned char* record_area;
+  int32_t count; /* ids that follow, 0 to VELTRA_MAX_HITS */
   int32_t ids[VELTRA_MAX_HITS];
 } HitList;
 
@@ -115,45 +138,62 @@ typedef struct HitGroup {
 #define VELTRA_DRAW_HAS_SIBLING 192  /* node with a later sibling */
 #define VELTRA_DRAW_LAST_SIBLING 184 /* last node among its siblings */
 
-/* Loads the dictionary; returns the record count, or 0 (also for an empty dictionary). */
-VELTRA_EXPORT int32_t VInitial(const char* path, unsigned char mode);
+/* Loads the dictionary; returns the record count. 0 means one of: the dictionary has no
+ * records; the mode read no image; a file broke its format (one line on standard output
+ * names the rule; nothing is loaded); the name table lacks one of the 19 sememes the searches
+ * rest on (the name search's not-found message on standard output; the dictionary is loaded
+ * and usable, but the searches that need the missing sememe find nothing). path is kept, not
+ * used (convention 7). */
+VELTRA_EXPORT int32_t VELTRA_CALL VInitial(const char* path, unsigned char mode);
 /* Word or sememe search into hits; returns the hit count (-1: sememe with too many records). */
-VELTRA_EXPORT int32_t VSearchWord(const char* word, HitList* hits, int32_t mode);
-/* Same, opposite or counterpart definitions; returns groups written, -1 for an unknown mode. */
-VELTRA_EXPORT int32_t VSearchDEF(const char* word, HitGroup* groups, int32_t mode);
-/* Parts, attributes, materials, agents, tools, places, times; returns groups written. */
-VELTRA_EXPORT int32_t VSearchRelative(const char* word, HitGroup* groups, int32_t mode);
-/* Writes a record or one field into buffer (VELTRA_ITEM_BUFFER_SIZE); returns it or null. */
-VELTRA_EXPORT char* VGetItem(uint32_t id, unsigned char selector, char* buffer);
-/* unit: 16-bit length, then the unit text; returns the id of the record it describes, or 0. */
-VELTRA_EXPORT int32_t VSameRecordID(const void* unit);
-/* Records with the DEF text of record id among those naming sememe without a role. */
-VELTRA_EXPORT int32_t VGetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids);
-/* Records repeating record id: same word (language 256: English) and same DEF text. */
-VELTRA_EXPORT int32_t VGetUnDittoWord(int32_t id, int32_t language, int32_t* ids);
+VELTRA_EXPORT int32_t VELTRA_CALL VSearchWord(const char* word, HitList* hits, int32_t mode);
+/* Same, opposite or counterpart definitions into groups (VELTRA_MAX_GROUPS); returns groups
+ * written, -1 for an unknown mode. */
+VELTRA_EXPORT int32_t VELTRA_CALL VSearchDEF(const char* word, HitGroup* groups, int32_t mode);
+/* Parts, attributes, materials, agents, tools, places, times into groups
+ * (VELTRA_MAX_RELATIVE_GROUPS); returns groups written. */
+VELTRA_EXPORT int32_t VELTRA_CALL VSearchRelative(const char* word, HitGroup* groups, int32_t mode);
+/* Writes a record or one field into buffer (VELTRA_ITEM_BUFFER_SIZE); returns it or null.
+ * Between VSaveTempUnit and the commit, a deleted id gives the next current record (the
+ * previous one for VELTRA_ITEM_RECORD_BACKWARD; null when none is left), and a modified
+ * record is read from its staged unit: the whole unit, its W_C or its DEF as staged; for
+ * VELTRA_ITEM_NO and VELTRA_ITEM_WE it gives null. */
+VELTRA_EXPORT char* VELTRA_CALL VGetItem(uint32_t id, unsigned char selector, char* buffer);
+/* unit: a 16-bit little-endian length, then that many bytes of unit text (convention 9);
+ * returns the id of the record it describes, or 0. */
+VELTRA_EXPORT int32_t VELTRA_CALL VSameRecordID(const void* unit);
+/* Records with the DEF text of record id among those naming sememe without a role, into ids
+ * (VELTRA_DITTO_IDS); returns how many. */
+VELTRA_EXPORT int32_t VELTRA_CALL VGetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids);
+/* Records repeating record id: same word (language 256: English) and same DEF text, into ids
+ * (VELTRA_DITTO_WORD_IDS); returns how many. */
+VELTRA_EXPORT int32_t VELTRA_CALL VGetUnDittoWord(int32_t id, int32_t language, int32_t* ids);
 /* One of the VELTRA_STAT_ counts; 0 for other codes. */
-VELTRA_EXPORT int32_t VStatItemCount(uint16_t code);
+VELTRA_EXPORT int32_t VELTRA_CALL VStatItemCount(uint16_t code);
 /* 1 when the DEF text has an error; its byte span is then written to *position, *length. */
-VELTRA_EXPORT VBool VVerifyDEF(const char* def, int32_t length, int32_t* position,
-                               int32_t* error_length);
-/* Stages an edited unit; 1 when staged or applied, 0 when refused (nothing changed). */
-VELTRA_EXPORT VBool VSaveTempUnit(const char* unit, uint16_t length, uint32_t operation);
+VELTRA_EXPORT VBool VELTRA_CALL VVerifyDEF(const char* def, int32_t length, int32_t* position,
+                                           int32_t* error_length);
+/* Stages an edited unit (convention 9) of length bytes; 1 when staged or applied, 0 when
+ * refused (nothing changed). */
+VELTRA_EXPORT VBool VELTRA_CALL VSaveTempUnit(const char* unit, uint16_t length,
+                                              uint32_t operation);
 /* Applies staged units and rewrites Veltra.idx; returns the new record count, or 0. */
-VELTRA_EXPORT int32_t VCommitUpdatedUnit(void);
+VELTRA_EXPORT int32_t VELTRA_CALL VCommitUpdatedUnit(void);
 /* Writes every record to Veltra.txt. */
-VELTRA_EXPORT void VExportVeltra(void);
+VELTRA_EXPORT void VELTRA_CALL VExportVeltra(void);
 /* Puts the tree cursor on the first node of tree (0 to 10). */
-VELTRA_EXPORT void VPutNewTree(int32_t tree);
+VELTRA_EXPORT void VELTRA_CALL VPutNewTree(int32_t tree);
 /* Depth of the node at the tree cursor, 0 to 15, or VELTRA_TREE_END. */
-VELTRA_EXPORT int32_t VNextTreeNodeDepth(void);
+VELTRA_EXPORT int32_t VELTRA_CALL VNextTreeNodeDepth(void);
 /* Text of the node at the tree cursor (library memory); moves past the node. */
-VELTRA_EXPORT const char* VGetNewNode(void);
+VELTRA_EXPORT const char* VELTRA_CALL VGetNewNode(void);
 /* Finds a node by English or Chinese name; positions: VELTRA_TREE_POSITIONS ints. */
-VELTRA_EXPORT VBool VLocateNode(int32_t tree, int32_t* depth, int32_t* positions, const char* name);
+VELTRA_EXPORT VBool VELTRA_CALL VLocateNode(int32_t tree, int32_t* depth, int32_t* positions,
+                                            const char* name);
 /* Starts a drawing (code below 64) or draws the node at the cursor (192, 184). */
-VELTRA_EXPORT VBool VExportTree(int32_t code);
+VELTRA_EXPORT VBool VELTRA_CALL VExportTree(int32_t code);
 /* Writes the drawing to path and releases it. */
-VELTRA_EXPORT void VSaveOntologyTree(const char* path);
+VELTRA_EXPORT void VELTRA_CALL VSaveOntologyTree(const char* path);
 
 #ifdef __cplusplus
 }

@@ -1,12 +1,18 @@
 // commit_test.cc: committing staged edits into a renumbered, re-indexed Veltra.idx.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "files/image_builder.h"
 #include "support/edit_session.h"
 #include "support/gbk.h"
 #include "support/name_table_file.h"
@@ -26,10 +32,10 @@ using test::Word;
 void ExpectCommitted(const EditSession& s, const std::vector<std::string>& words) {
   KnowledgeBase& kb = Engine();
   EXPECT_EQ(s.Words(), words);
-  EXPECT_EQ(kb.TempUnits, nullptr);
-  EXPECT_EQ(kb.TempUnitCount, 0);
-  EXPECT_EQ(kb.TempUnitBytes, 0);
-  for (int32_t id = 1; id <= kb.RecordCount; ++id) EXPECT_EQ(kb.RecordNo(id), id);
+  EXPECT_TRUE(kb.Edits().empty());
+  EXPECT_EQ(kb.Edits().unit_count(), 0);
+  EXPECT_EQ(kb.Edits().unit_bytes(), 0);
+  for (int32_t id = 1; id <= kb.GetRecordCount(); ++id) EXPECT_EQ(kb.RecordNo(id), id);
 }
 
 TEST(Commit, NothingStagedRewritesTheSameImage) {
@@ -73,10 +79,10 @@ TEST_P(CommitScenario, CommitsTheLiveUnitsInOrder) {
   // What was committed is what a fresh load sees.
   auto fresh = std::make_unique<KnowledgeBase>();
   ASSERT_TRUE(fresh->LoadData(nullptr, VELTRA_LOAD_ALL));
-  ASSERT_EQ(fresh->RecordCount, expected);
+  ASSERT_EQ(fresh->GetRecordCount(), expected);
   for (int32_t id = 1; id <= expected; ++id) {
     char wc[kFieldBufferSize];
-    fresh->RecordCursor.GetFieldAt(fresh->RecordOffsets[id], Field::kWC, wc);
+    fresh->Cursor().GetFieldAt(fresh->image()->records().offsets[id], Field::kWC, wc);
     EXPECT_EQ(test::Utf8(wc), GetParam().words[id - 1]);
   }
 }
@@ -168,15 +174,15 @@ TEST(Commit, DeletingEverythingCommitsNothingAndKeepsTheEdits) {
   }
   const std::string image = ReadFile("Veltra.idx");
   KnowledgeBase& kb = Engine();
-  const uint8_t* area = kb.RecordArea;
-  const int32_t units = kb.TempUnitCount, bytes = kb.TempUnitBytes;
+  const uint8_t* area = kb.image()->record_area();
+  const int32_t units = kb.Edits().unit_count(), bytes = kb.Edits().unit_bytes();
 
   EXPECT_EQ(VCommitUpdatedUnit(), 0);
   EXPECT_EQ(ReadFile("Veltra.idx"), image);
-  EXPECT_EQ(kb.RecordCount, 7);
-  EXPECT_EQ(kb.RecordArea, area);
-  EXPECT_EQ(kb.TempUnitCount, units);
-  EXPECT_EQ(kb.TempUnitBytes, bytes);
+  EXPECT_EQ(kb.GetRecordCount(), 7);
+  EXPECT_EQ(kb.image()->record_area(), area);
+  EXPECT_EQ(kb.Edits().unit_count(), units);
+  EXPECT_EQ(kb.Edits().unit_bytes(), bytes);
   for (int32_t id = 1; id <= 7; ++id) EXPECT_EQ(kb.RecordNo(id), kNoDeleted);
 
   // The host goes on: one more unit makes a dictionary of one word.
@@ -193,7 +199,7 @@ TEST(Commit, NameTablesThatLostAKeySememeCommitNothing) {
   test::WriteNameTable({}, test::DefaultRoleNames(), /*with_key_sememes=*/false);
   EXPECT_EQ(VCommitUpdatedUnit(), 0);
   EXPECT_EQ(ReadFile("Veltra.idx"), image);
-  EXPECT_EQ(Engine().TempUnitCount, 1);
+  EXPECT_EQ(Engine().Edits().unit_count(), 1);
   EXPECT_EQ(s.Words(), (std::vector<std::string>{"大", "工人", "花", "马", "人", "书", "水"}));
 
   test::WriteFile("VeltraCDR.idx", names);
@@ -205,37 +211,36 @@ TEST(Commit, ACountPastSixDigitsCommitsNothing) {
   test::Dictionary().Add(Word("鱼")).WriteNames();
   auto kb = std::make_unique<KnowledgeBase>();
   ASSERT_TRUE(kb->ReadNameTables());
-  // 999,999 records with empty fields and an empty DEF, and one more staged.
-  constexpr int kRecord = kRecordHead + 1;
-  std::vector<uint8_t> area(static_cast<size_t>(kMaxRecordCount) * kRecord);
-  std::vector<uint8_t> offsets(4 * (static_cast<size_t>(kMaxRecordCount) + 1));
-  for (int32_t id = 1; id <= kMaxRecordCount; ++id) {
-    uint8_t* record = &area[static_cast<size_t>(id - 1) * kRecord];
-    record[0] = kRecord;
-    StoreLe32(record + 1, id);
-    std::memset(record + 5, kRecordHead, 6);
-    StoreLe32(&offsets[4 * static_cast<size_t>(id)], (id - 1) * kRecord);
-  }
-  kb->RecordArea = area.data();
-  kb->RecordOffsets = Int32Array(offsets.data());
-  kb->RecordCount = kMaxRecordCount;
-  kb->IndexImage = new uint8_t[1]();  // a commit needs a loaded image; it stays unread
+  // 999,999 records with empty fields and a DEF of one placeholder item, which no index
+  // lists, loaded without a file; and one more staged.
+  ImageBuilder builder;
+  uint8_t record[kRecordHead + 5] = {kRecordHead + 5};
+  std::memset(record + 5, kRecordHead, 6);
+  record[kRecordHead] = 0x01;
+  StoreLe16(record + kRecordHead + 3, kPlaceholderSememe);
+  for (int32_t id = 1; id <= kMaxRecordCount; ++id) ASSERT_TRUE(builder.AddRecord(record));
+  EXPECT_FALSE(builder.AddRecord(record));
+  std::string rule;
+  auto bytes = builder.Build(&rule);
+  ASSERT_NE(bytes, nullptr) << rule;
+  kb->AdoptImage(std::make_unique<const Image>(std::move(bytes)));
+  const Image* image = kb->image();
   const std::string fish = UnitText(Word("鱼"));
   ASSERT_TRUE(kb->SaveTempUnit(fish.data(), static_cast<uint16_t>(fish.size()), 0));
 
   EXPECT_EQ(kb->CommitUpdatedUnit(), 0);
-  EXPECT_EQ(kb->RecordArea, area.data());
-  EXPECT_EQ(kb->RecordCount, kMaxRecordCount);
-  EXPECT_EQ(kb->TempUnitCount, 1);
+  EXPECT_EQ(kb->image(), image);
+  EXPECT_EQ(kb->GetRecordCount(), kMaxRecordCount);
+  EXPECT_EQ(kb->Edits().unit_count(), 1);
   EXPECT_FALSE(test::FileExists("Veltra.idx"));
-  kb->RecordArea = nullptr;
 }
 
 TEST(Commit, ReleasesADrawingLeftUnsaved) {
   EditSession s;
-  Engine().TreeText = new char[kTreeTextSize];
+  ASSERT_EQ(VExportTree(0), 1);
+  EXPECT_NE(Engine().Trees().text, nullptr);
   EXPECT_EQ(VCommitUpdatedUnit(), 7);
-  EXPECT_EQ(Engine().TreeText, nullptr);
+  EXPECT_EQ(Engine().Trees().text, nullptr);
 }
 
 TEST(Commit, GrowsADictionaryFromNoRecords) {
@@ -246,10 +251,54 @@ TEST(Commit, GrowsADictionaryFromNoRecords) {
   // The rebuilt character index lists 工人 and 人 under 人.
   const std::string ren = Gbk("人");
   const int code = static_cast<uint8_t>(ren[0]) + 256 * static_cast<uint8_t>(ren[1]);
-  const KnowledgeBase& kb = Engine();
-  ASSERT_EQ(kb.CharStarts[code + 1] - kb.CharStarts[code], 2);
-  EXPECT_EQ(kb.CharPostings[kb.CharStarts[code]], 2);
-  EXPECT_EQ(kb.CharPostings[kb.CharStarts[code] + 1], 5);
+  const Image& image = *Engine().image();
+  const Int32View starts = image.char_starts(), postings = image.char_postings();
+  ASSERT_EQ(starts[code + 1] - starts[code], 2);
+  EXPECT_EQ(postings[starts[code]], 2);
+  EXPECT_EQ(postings[starts[code] + 1], 5);
+}
+
+#ifndef _WIN32
+// The address space this process may still grow by, from now on.
+void LimitGrowth(size_t bytes) {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (statm == nullptr || std::fscanf(statm, "%lu", &pages) != 1) std::_Exit(3);
+  std::fclose(statm);
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + bytes;
+  setrlimit(RLIMIT_AS, &limit);
+}
+#endif
+
+// Out of memory is a failure like any other at the C boundary: the commit returns 0 and the
+// engine, the staged edits and Veltra.idx stay as they were.
+TEST(Commit, RunningOutOfMemoryCommitsNothingAndKeepsTheEdits) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "needs an address space limit (RLIMIT_AS), which Windows does not have";
+#else
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#endif
+  EditSession s;
+  ASSERT_TRUE(s.Stage(UnitText(Word("鱼")), VELTRA_OP_APPEND));
+  ASSERT_TRUE(s.Stage(s.Unit("马", Word("骏马")), VELTRA_OP_MODIFY));
+  const std::string image = ReadFile("Veltra.idx");
+  EXPECT_EXIT(
+      {
+        const Image* before = Engine().image();
+        rlimit unlimited{};
+        getrlimit(RLIMIT_AS, &unlimited);
+        LimitGrowth(256 * 1024);
+        const int32_t count = VCommitUpdatedUnit();
+        setrlimit(RLIMIT_AS, &unlimited);
+        const bool kept = count == 0 && Engine().image() == before &&
+                          Engine().Edits().unit_count() == 2 && ReadFile("Veltra.idx") == image;
+        std::_Exit(kept && VCommitUpdatedUnit() == 8 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

@@ -164,9 +164,12 @@ TEST_F(CompilerSources, CarriesTheTreesAndThePairTables) {
   // Keys ascend; the counterparts of one key keep the file's order.
   KnowledgeBase& kb = Engine();
   auto s = [&](const char* name) { return kb.FindSememe(Gbk(name).c_str()); };
-  ASSERT_EQ(kb.ValuePairCount, 4);
+  const Image& image = *kb.image();
+  ASSERT_EQ(image.value_pair_count(), 4);
   std::vector<std::pair<int, int>> pairs;
-  for (int i = 0; i < 4; ++i) pairs.push_back({kb.ValuePairKeys[i], kb.ValuePairValues[i]});
+  for (int i = 0; i < 4; ++i) {
+    pairs.push_back({image.value_pair_keys()[i], image.value_pair_values()[i]});
+  }
   std::vector<std::pair<int, int>> expected = {{s("tall|高"), s("short|矮")},
                                                {s("good|好"), s("bad|坏")},
                                                {s("bad|坏"), s("good|好")},
@@ -174,9 +177,9 @@ TEST_F(CompilerSources, CarriesTheTreesAndThePairTables) {
   std::stable_sort(expected.begin(), expected.end(),
                    [](auto& a, auto& b) { return a.first < b.first; });
   EXPECT_EQ(pairs, expected);
-  ASSERT_EQ(kb.HeadPairCount, 1);
-  EXPECT_EQ(kb.HeadPairKeys[0], s("buy|买"));
-  EXPECT_EQ(kb.HeadPairValues[0], s("sell|卖"));
+  ASSERT_EQ(image.head_pair_count(), 1);
+  EXPECT_EQ(image.head_pair_keys()[0], s("buy|买"));
+  EXPECT_EQ(image.head_pair_values()[0], s("sell|卖"));
 }
 
 // The sample dictionary compiles, and its export compiles back into the same image.

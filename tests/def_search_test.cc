@@ -22,13 +22,9 @@ using test::Gbk;
 using test::GroupWords;
 using test::IdOf;
 using test::ItemText;
+using test::MarkDeleted;
 using test::Utf8;
 using test::WordEntry;
-
-void MarkDeleted(int32_t id) {
-  KnowledgeBase& kb = Engine();
-  StoreLe32(kb.RecordArea + kb.RecordOffsets[id] + 1, kNoDeleted);
-}
 
 class DefSearchTest : public ::testing::Test {
  protected:
@@ -266,7 +262,7 @@ TEST(FindPairIndex, HalvesToAnEntryOfTheKey) {
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes = Keys(c.keys);
     const uint16_t found =
-        FindPairIndex(UInt16Array(bytes.data()), static_cast<uint16_t>(c.keys.size()), c.sememe);
+        FindPairIndex(UInt16View(bytes.data()), static_cast<uint16_t>(c.keys.size()), c.sememe);
     SCOPED_TRACE(testing::Message() << "sememe " << c.sememe << " in " << c.keys.size());
     if (c.allowed.empty()) {
       EXPECT_EQ(found, kNotFound16);

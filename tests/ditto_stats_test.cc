@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "files/image_layout.h"
+#include "files/index_image.h"
 #include "support/dictionary.h"
 #include "support/gbk.h"
 #include "support/lookups.h"
@@ -19,6 +21,7 @@ namespace {
 using test::Dictionary;
 using test::Entry;
 using test::Gbk;
+using test::MarkDeleted;
 using test::WordEntry;
 using Ids = std::vector<int32_t>;
 
@@ -31,11 +34,6 @@ int32_t IdOf(const Entry& e) {
   }
   ADD_FAILURE() << "no record " << e.wc << " " << e.def;
   return 0;
-}
-
-void MarkDeleted(int32_t id) {
-  KnowledgeBase& kb = Engine();
-  StoreLe32(kb.RecordArea + kb.RecordOffsets[id] + 1, kNoDeleted);
 }
 
 std::string Stored(const Entry& e, int no = 0) { return test::StoredUnit(test::UnitText(e, no)); }
@@ -108,13 +106,20 @@ TEST_F(DittoTest, UnDittoDEFWritesNoMoreThanTheHostsArrayHolds) {
   std::vector<uint8_t> postings(4 * static_cast<size_t>(length));
   Int32Array run(postings.data());
   for (int32_t p = 0; p < length; ++p) run.Set(static_cast<size_t>(p), person);
-  const Int32Array saved = kb.SememeRolePostings;
-  kb.SememeRolePostings = run;
-  for (int k = 0; k < kPairCount; ++k) kb.SememeRoleStarts[k] = k <= cell ? 0 : length;
+  std::vector<uint8_t> starts(4 * static_cast<size_t>(kPairCount));
+  Int32Array start(starts.data());
+  for (int k = 0; k < kPairCount; ++k) start.Set(static_cast<size_t>(k), k <= cell ? 0 : length);
+  ImageParts parts = PartsOf(*kb.image());
+  parts.sections[kSectionSememeRoleStarts] = {starts.data(), starts.size()};
+  parts.sections[kSectionSememeRolePostings] = {postings.data(), postings.size()};
+  std::string rule;
+  const auto image = LayOutImage(parts, &rule);
+  ASSERT_NE(image, nullptr) << rule;
+  WriteIndexImage(*image);
+  ASSERT_GT(VInitial(nullptr, VELTRA_LOAD_ALL), 0);
   std::vector<int32_t> out(VELTRA_DITTO_IDS + 1, -7);
   EXPECT_EQ(VGetUnDittoDEF(person, Gbk("human|人").c_str(), out.data()), VELTRA_DITTO_IDS);
   EXPECT_EQ(out[VELTRA_DITTO_IDS], -7);
-  kb.SememeRolePostings = saved;
 }
 
 TEST_F(DittoTest, UnDittoWordTakesTheSameWordAndDefText) {

@@ -1,7 +1,11 @@
 // index_image_test.cc: loading the dictionary, and reading, checking and writing Veltra.idx.
+#include "files/index_image.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +20,12 @@
 
 #include "engine/knowledge_base.h"
 #include "engine/messages.h"
+#include "files/image_builder.h"
+#include "files/image_layout.h"
 #include "files/index_image_format.h"
 #include "support/dictionary.h"
 #include "support/gbk.h"
+#include "support/lookups.h"
 #include "support/name_table_file.h"
 #include "support/temp_dir.h"
 #include "veltra.h"
@@ -27,6 +34,7 @@ namespace veltra {
 namespace {
 
 using test::Gbk;
+using test::ItemText;
 using Bytes = std::vector<uint8_t>;
 
 const std::vector<std::string>& Sememes() {
@@ -84,7 +92,7 @@ struct Index {
       if (it != runs.end()) ids.insert(ids.end(), it->second.begin(), it->second.end());
       starts[k + 1] = static_cast<int32_t>(ids.size());
     }
-    postings.resize(4 * ids.size() + 1);  // never empty, so .data() is a valid address
+    postings.resize(4 * ids.size());
     for (size_t i = 0; i < ids.size(); ++i) StoreLe32(postings.data() + 4 * i, ids[i]);
   }
 };
@@ -98,8 +106,9 @@ struct Tables {
   std::vector<std::vector<std::pair<int, std::string>>> trees =
       std::vector<std::vector<std::pair<int, std::string>>>(kTreeCount);
 
-  // Built by Write(), kept alive for comparisons.
-  Bytes area, offsets, word_key_starts, vk, vv, hk, hv, tree_area;
+  // Built by Parts(), kept alive for comparisons.
+  Bytes area, offsets, sememe_role_starts, char_starts, word_key_starts, vk, vv, hk, hv, tree_area;
+  Bytes tree_starts_bytes;
   int32_t tree_starts[kTreeCount] = {};
 
   static Tables Small() {
@@ -130,28 +139,25 @@ struct Tables {
     return t;
   }
 
-  void Fill(KnowledgeBase* kb) {
+  // The tables as the parts of an image, the bytes of each section.
+  ImageParts Parts() {
     area.clear();
     offsets.assign(4 * (records.size() + 1), 0);
     for (size_t i = 0; i < records.size(); ++i) {
       StoreLe32(offsets.data() + 4 * (i + 1), static_cast<int32_t>(area.size()));
       area.insert(area.end(), records[i].begin(), records[i].end());
     }
-    area.push_back(0);
-    kb->RecordArea = area.data();
-    kb->RecordOffsets = Int32Array(offsets.data());
-    kb->RecordCount = static_cast<int32_t>(records.size());
-    std::copy(sememe_role.starts.begin(), sememe_role.starts.end(), kb->SememeRoleStarts);
-    kb->SememeRolePostings = Int32Array(sememe_role.postings.data());
-    std::copy(chars.starts.begin(), chars.starts.end(), kb->CharStarts);
-    kb->CharPostings = Int32Array(chars.postings.data());
+    auto le = [](const std::vector<int32_t>& entries, Bytes* bytes) {
+      bytes->assign(4 * entries.size(), 0);
+      for (size_t k = 0; k < entries.size(); ++k) StoreLe32(bytes->data() + 4 * k, entries[k]);
+    };
+    le(sememe_role.starts, &sememe_role_starts);
+    le(chars.starts, &char_starts);
     word_key_starts.assign(kWordKeyStartsBytes, 0);
     for (size_t k = 0; k < word_keys.starts.size(); ++k) {
       StoreLe32(word_key_starts.data() + 4 * k, word_keys.starts[k]);
     }
     StoreLe32(word_key_starts.data() + 4 * 27499, 12345);  // carried, never read
-    kb->WordKeyStarts = Int32Array(word_key_starts.data());
-    kb->WordKeyPostings = Int32Array(word_keys.postings.data());
     auto pairs = [](const auto& p, Bytes* keys, Bytes* values) {
       keys->assign(2 * p.size() + 2, 0);
       values->assign(2 * p.size() + 2, 0);
@@ -161,15 +167,15 @@ struct Tables {
       }
       return static_cast<uint16_t>(p.size());
     };
-    kb->ValuePairCount = pairs(value_pairs, &vk, &vv);
-    kb->HeadPairCount = pairs(head_pairs, &hk, &hv);
-    kb->ValuePairKeys = UInt16Array(vk.data());
-    kb->ValuePairValues = UInt16Array(vv.data());
-    kb->HeadPairKeys = UInt16Array(hk.data());
-    kb->HeadPairValues = UInt16Array(hv.data());
+    ImageParts parts;
+    parts.record_count = static_cast<int32_t>(records.size());
+    parts.value_pair_count = pairs(value_pairs, &vk, &vv);
+    parts.head_pair_count = pairs(head_pairs, &hk, &hv);
     tree_area.clear();
+    tree_starts_bytes.assign(4 * kTreeCount, 0);
     for (int t = 0; t < kTreeCount; ++t) {
-      tree_starts[t] = kb->TreeStarts[t] = static_cast<int32_t>(tree_area.size());
+      tree_starts[t] = static_cast<int32_t>(tree_area.size());
+      StoreLe32(tree_starts_bytes.data() + 4 * t, tree_starts[t]);
       for (const auto& [depth, utf8] : trees[t]) {
         const std::string text = Gbk(utf8);
         tree_area.push_back(static_cast<uint8_t>(depth));
@@ -179,17 +185,38 @@ struct Tables {
       }
       tree_area.push_back(kTreeEnd);
     }
-    kb->TreeArea = tree_area.data();
+    auto span = [](const Bytes& b) { return ByteSpan{b.data(), b.size()}; };
+    ByteSpan* sections = parts.sections;
+    sections[kSectionValuePairKeys] = span(vk);
+    sections[kSectionValuePairValues] = span(vv);
+    sections[kSectionHeadPairKeys] = span(hk);
+    sections[kSectionHeadPairValues] = span(hv);
+    sections[kSectionRecordOffsets] = span(offsets);
+    sections[kSectionRecordArea] = span(area);
+    sections[kSectionSememeRoleStarts] = span(sememe_role_starts);
+    sections[kSectionSememeRolePostings] = span(sememe_role.postings);
+    sections[kSectionCharStarts] = span(char_starts);
+    sections[kSectionCharPostings] = span(chars.postings);
+    sections[kSectionWordKeyStarts] = span(word_key_starts);
+    sections[kSectionWordKeyPostings] = span(word_keys.postings);
+    sections[kSectionTreeStarts] = span(tree_starts_bytes);
+    sections[kSectionTreeArea] = span(tree_area);
+    return parts;
   }
 
   // Writes VeltraCDR.idx and Veltra.idx; returns the image's bytes.
   std::string Write() {
     test::WriteNameTable(Sememes());
-    auto kb = std::make_unique<KnowledgeBase>();
-    Fill(kb.get());
-    kb->WriteIndexImage(static_cast<int32_t>(area.size() - 1));
-    kb->Reset();
+    Rewrite(Parts());
     return test::ReadFile("Veltra.idx");
+  }
+
+  // Lays out and writes the parts as Veltra.idx, refusing them as a commit would.
+  static void Rewrite(const ImageParts& parts) {
+    std::string rule;
+    const std::unique_ptr<HeapBuffer> image = LayOutImage(parts, &rule);
+    if (image == nullptr) RefuseImage(rule);
+    WriteIndexImage(*image);
   }
 };
 
@@ -210,13 +237,6 @@ size_t SectionAt(const std::string& image, int k) {
   return kImageHeaderBytes + static_cast<size_t>(Word(image, kWordFirstPosition - 1 + k));
 }
 
-// Bytes in use in the record area of a loaded engine.
-int32_t RecordBytes(const KnowledgeBase& kb) {
-  if (kb.RecordCount == 0) return 0;
-  const int32_t last = kb.RecordOffsets[static_cast<size_t>(kb.RecordCount)];
-  return last + kb.RecordArea[last];
-}
-
 TEST(IndexImage, WrittenImageReadsBackTheSameTables) {
   test::TempDir dir;
   Tables t = Tables::Small();
@@ -224,34 +244,40 @@ TEST(IndexImage, WrittenImageReadsBackTheSameTables) {
   auto kb = std::make_unique<KnowledgeBase>();
   ASSERT_TRUE(kb->LoadData(nullptr, VELTRA_LOAD_ALL));
   ASSERT_TRUE(kb->Loaded());
-  EXPECT_EQ(kb->RecordCount, 3);
-  EXPECT_EQ(kb->ValuePairCount, 3);
-  EXPECT_EQ(kb->HeadPairCount, 1);
-  EXPECT_TRUE(
-      std::equal(t.sememe_role.starts.begin(), t.sememe_role.starts.end(), kb->SememeRoleStarts));
-  EXPECT_TRUE(std::equal(t.chars.starts.begin(), t.chars.starts.end(), kb->CharStarts));
-  EXPECT_TRUE(std::equal(t.tree_starts, t.tree_starts + kTreeCount, kb->TreeStarts));
-  for (int i = kTreeCount; i < kTreeStartSlots; ++i) EXPECT_EQ(kb->TreeStarts[i], 0);
+  const Image& image = *kb->image();
+  EXPECT_EQ(image.record_count(), 3);
+  EXPECT_EQ(image.value_pair_count(), 3);
+  EXPECT_EQ(image.head_pair_count(), 1);
+  auto entries = [](Int32View view, size_t n) {
+    std::vector<int32_t> out;
+    for (size_t k = 0; k < n; ++k) out.push_back(view[k]);
+    return out;
+  };
+  EXPECT_EQ(entries(image.sememe_role_starts(), kPairCount), t.sememe_role.starts);
+  EXPECT_EQ(entries(image.char_starts(), kCharCodeCount), t.chars.starts);
+  for (int i = 0; i < kTreeCount; ++i) EXPECT_EQ(image.tree_start(i), t.tree_starts[i]);
+  for (int i = kTreeCount; i < kTreeStartSlots; ++i) EXPECT_EQ(image.tree_start(i), 0);
   auto same = [](const uint8_t* loaded, const Bytes& built, size_t n) {
     return std::memcmp(loaded, built.data(), n) == 0;
   };
-  EXPECT_TRUE(same(kb->RecordArea, t.area, t.area.size() - 1));
-  EXPECT_TRUE(same(kb->RecordOffsets.bytes(), t.offsets, t.offsets.size()));
-  EXPECT_TRUE(same(kb->SememeRolePostings.bytes(), t.sememe_role.postings, 4 * 4));
-  EXPECT_TRUE(same(kb->CharPostings.bytes(), t.chars.postings, 5 * 4));
-  EXPECT_TRUE(same(kb->WordKeyStarts.bytes(), t.word_key_starts, kWordKeyStartsBytes));
-  EXPECT_TRUE(same(kb->WordKeyPostings.bytes(), t.word_keys.postings, 3 * 4));
-  EXPECT_TRUE(same(kb->ValuePairKeys.bytes(), t.vk, t.vk.size()));
-  EXPECT_TRUE(same(kb->ValuePairValues.bytes(), t.vv, t.vv.size()));
-  EXPECT_TRUE(same(kb->HeadPairKeys.bytes(), t.hk, t.hk.size()));
-  EXPECT_TRUE(same(kb->HeadPairValues.bytes(), t.hv, t.hv.size()));
-  EXPECT_TRUE(same(kb->TreeArea, t.tree_area, t.tree_area.size()));
-  ASSERT_NE(kb->HitCounters, nullptr);
+  EXPECT_EQ(image.record_area_size(), static_cast<int32_t>(t.area.size()));
+  EXPECT_TRUE(same(image.record_area(), t.area, t.area.size()));
+  EXPECT_TRUE(same(image.records().offsets.bytes(), t.offsets, t.offsets.size()));
+  EXPECT_TRUE(same(image.sememe_role_postings().bytes(), t.sememe_role.postings, 4 * 4));
+  EXPECT_TRUE(same(image.char_postings().bytes(), t.chars.postings, 5 * 4));
+  EXPECT_TRUE(same(image.word_key_starts().bytes(), t.word_key_starts, kWordKeyStartsBytes));
+  EXPECT_TRUE(same(image.word_key_postings().bytes(), t.word_keys.postings, 3 * 4));
+  EXPECT_TRUE(same(image.value_pair_keys().bytes(), t.vk, t.vk.size()));
+  EXPECT_TRUE(same(image.value_pair_values().bytes(), t.vv, t.vv.size()));
+  EXPECT_TRUE(same(image.head_pair_keys().bytes(), t.hk, t.hk.size()));
+  EXPECT_TRUE(same(image.head_pair_values().bytes(), t.hv, t.hv.size()));
+  EXPECT_TRUE(same(image.tree_area(), t.tree_area, t.tree_area.size()));
+  EXPECT_EQ(image.tree_area_size(), t.tree_area.size());
 
   // Written again from the loaded engine, the pair tables, the trees and every other
   // section come out byte for byte.
   std::filesystem::remove("Veltra.idx");
-  kb->WriteIndexImage(static_cast<int32_t>(t.area.size() - 1));
+  Tables::Rewrite(PartsOf(image));
   EXPECT_EQ(test::ReadFile("Veltra.idx"), file);
   EXPECT_EQ(Word(file, kWordTreeCount), 11);
   EXPECT_EQ(Word(file, kWordFirstPosition), 0);
@@ -264,7 +290,7 @@ TEST(IndexImage, HeaderWordsThatAreNotReadMayHoldAnything) {
   test::WriteFile("Veltra.idx", file);
   auto kb = std::make_unique<KnowledgeBase>();
   EXPECT_TRUE(kb->LoadData(nullptr, VELTRA_LOAD_ALL));
-  EXPECT_EQ(kb->RecordCount, 3);
+  EXPECT_EQ(kb->GetRecordCount(), 3);
 }
 
 TEST(IndexImage, ImageWithoutRecordsLoadsButCountsAsNone) {
@@ -276,7 +302,7 @@ TEST(IndexImage, ImageWithoutRecordsLoadsButCountsAsNone) {
   EXPECT_EQ(SectionAt(file, kSectionSememeRoleStarts), SectionAt(file, kSectionRecordArea));
   EXPECT_EQ(VInitial(nullptr, VELTRA_LOAD_ALL), 0);
   EXPECT_TRUE(Engine().Loaded());
-  EXPECT_EQ(Engine().RecordCount, 0);
+  EXPECT_EQ(Engine().GetRecordCount(), 0);
 }
 
 TEST(LoadData, MissingImageIsFatal) {
@@ -284,7 +310,7 @@ TEST(LoadData, MissingImageIsFatal) {
   test::WriteNameTable({});
   EXPECT_EXIT(
       {
-        std::freopen("out.txt", "w", stdout);
+        std::freopen("out.txt", "wb", stdout);
         VInitial(nullptr, VELTRA_LOAD_ALL);
       },
       testing::ExitedWithCode(1), "");
@@ -295,7 +321,7 @@ TEST(LoadData, ModeOneReadsBothFiles) {
   test::TempDir dir;
   Tables::Small().Write();
   EXPECT_EQ(VInitial("C:\\dict", VELTRA_LOAD_ALL), 3);
-  EXPECT_STREQ(Engine().DataPath, "C:\\dict");
+  EXPECT_STREQ(Engine().DataPath(), "C:\\dict");
 }
 
 TEST(LoadData, ModeSeventeenReadsOnlyTheImage) {
@@ -305,7 +331,7 @@ TEST(LoadData, ModeSeventeenReadsOnlyTheImage) {
   const std::string out = Capture([] { EXPECT_EQ(VInitial(nullptr, VELTRA_LOAD_IMAGE_ONLY), 0); });
   EXPECT_EQ(out, std::string("\n") + kMsgNameNotFound);  // the key sememes, with no names
   EXPECT_TRUE(Engine().Loaded());
-  EXPECT_EQ(Engine().RecordCount, 3);
+  EXPECT_EQ(Engine().GetRecordCount(), 3);
 }
 
 TEST(LoadData, ModeSixteenReadsNothing) {
@@ -320,7 +346,7 @@ TEST(LoadData, ModeZeroReadsOnlyTheNames) {
   test::WriteNameTable(Sememes());
   EXPECT_EQ(VInitial(nullptr, VELTRA_LOAD_NAMES_ONLY), 0);  // no records
   EXPECT_FALSE(Engine().Loaded());
-  EXPECT_EQ(Engine().KeySememes[18], Engine().FindSememe(kKeySememeNames[18]));
+  EXPECT_EQ(Engine().KeySememes()[18], Engine().FindSememe(kKeySememeNames[18]));
   EXPECT_TRUE(Engine().LoadData(nullptr, 4));
 }
 
@@ -328,13 +354,13 @@ TEST(LoadData, DataPathKeepsAtMost127Bytes) {
   auto kb = std::make_unique<KnowledgeBase>();
   const std::string path(300, 'p');
   Capture([&] { kb->LoadData(path.c_str(), 0x10); });
-  EXPECT_EQ(std::string(kb->DataPath), path.substr(0, 127));
+  EXPECT_EQ(std::string(kb->DataPath()), path.substr(0, 127));
   // A two-byte character that would be cut in half is left out.
   const std::string chinese = std::string(126, 'p') + Gbk("人");
   Capture([&] { kb->LoadData(chinese.c_str(), 0x10); });
-  EXPECT_EQ(std::string(kb->DataPath), chinese.substr(0, 126));
+  EXPECT_EQ(std::string(kb->DataPath()), chinese.substr(0, 126));
   Capture([&] { kb->LoadData(nullptr, 0x10); });
-  EXPECT_EQ(std::string(kb->DataPath), chinese.substr(0, 126));
+  EXPECT_EQ(std::string(kb->DataPath()), chinese.substr(0, 126));
 }
 
 TEST(LoadData, LoadingAgainReplacesTheImage) {
@@ -343,13 +369,14 @@ TEST(LoadData, LoadingAgainReplacesTheImage) {
   t.Write();
   auto kb = std::make_unique<KnowledgeBase>();
   ASSERT_TRUE(kb->LoadData(nullptr, VELTRA_LOAD_ALL));
-  kb->TreeText = new char[kTreeTextSize];
-  const uint8_t* first = kb->IndexImage;
+  ASSERT_TRUE(kb->ExportTree(0));
+  ASSERT_NE(kb->Trees().text, nullptr);
+  const Image* first = kb->image();
 
   // Names only: the image stays where it is.
   ASSERT_TRUE(kb->LoadData(nullptr, 4));
-  EXPECT_EQ(kb->IndexImage, first);
-  EXPECT_EQ(kb->RecordCount, 3);
+  EXPECT_EQ(kb->image(), first);
+  EXPECT_EQ(kb->GetRecordCount(), 3);
 
   // Image again, names kept: a fresh load of the new file.
   t.records.pop_back();
@@ -358,9 +385,9 @@ TEST(LoadData, LoadingAgainReplacesTheImage) {
   t.word_keys = Index(kWordKeyLast + 1, {});
   t.Write();
   ASSERT_TRUE(kb->LoadData(nullptr, VELTRA_LOAD_IMAGE_ONLY));
-  EXPECT_EQ(kb->RecordCount, 2);
-  EXPECT_EQ(kb->TreeText, nullptr);
-  EXPECT_EQ(kb->SememeRoleStarts[kPairCount - 1], 0);
+  EXPECT_EQ(kb->GetRecordCount(), 2);
+  EXPECT_EQ(kb->Trees().text, nullptr);
+  EXPECT_EQ(kb->image()->sememe_role_starts()[kPairCount - 1], 0);
 }
 
 test::Entry Word(const std::string& wc, const std::string& we, const std::string& def) {
@@ -371,7 +398,7 @@ test::Entry Word(const std::string& wc, const std::string& we, const std::string
   return e;
 }
 
-TEST(LoadData, CommitSequenceKeepsTheOldImageAndRewritesItUnchanged) {
+TEST(LoadData, RebuildingFromTheLoadedImageRewritesItUnchanged) {
   test::TempDir dir;
   test::Dictionary()
       .Add(Word("人", "person", "human|人"))
@@ -384,28 +411,29 @@ TEST(LoadData, CommitSequenceKeepsTheOldImageAndRewritesItUnchanged) {
   const std::string file = test::ReadFile("Veltra.idx");
   KnowledgeBase& kb = Engine();
   ASSERT_EQ(VInitial(nullptr, VELTRA_LOAD_ALL), 3);
-  const int32_t record_bytes = RecordBytes(kb);
 
-  // What a commit does before it rebuilds: empty the engine, point it at the image it still
-  // holds, and read the names again.
-  uint8_t* image = kb.IndexImage;
-  kb.ReleaseWorkBuffers();
-  kb.Reset();
-  kb.AttachIndexImage();
-  ASSERT_TRUE(kb.LoadData(nullptr, 4));
-  EXPECT_EQ(kb.IndexImage, image);
-  EXPECT_EQ(kb.RecordCount, 3);
-  EXPECT_EQ(kb.ValuePairCount, 2);
-  kb.WriteIndexImage(record_bytes);
-  EXPECT_EQ(test::ReadFile("Veltra.idx"), file);
+  // What a commit with nothing staged builds: the loaded records, the pair tables and the
+  // trees of the image it holds, indexed again.
+  const Image* image = kb.image();
+  ImageBuilder builder;
+  builder.CarryOver(*image);
+  for (int32_t id = 1; id <= image->record_count(); ++id) {
+    ASSERT_TRUE(builder.AddRecord(image->records().At(id)));
+  }
+  std::string rule;
+  std::unique_ptr<FileBuffer> rebuilt = builder.Build(&rule);
+  ASSERT_NE(rebuilt, nullptr) << rule;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rebuilt->data()), rebuilt->size()), file);
+  EXPECT_EQ(kb.image(), image);
 
-  // Then it frees the old image and loads the new file, keeping the names it has.
-  delete[] kb.IndexImage;
-  kb.IndexImage = nullptr;
+  // Adopted, it serves as the loaded image; a load of the file it became keeps the names.
+  kb.AdoptImage(std::make_unique<const Image>(std::move(rebuilt)));
+  EXPECT_EQ(kb.GetRecordCount(), 3);
+  EXPECT_EQ(kb.image()->value_pair_count(), 2);
   std::filesystem::remove("VeltraCDR.idx");
   EXPECT_TRUE(kb.LoadData(nullptr, VELTRA_LOAD_IMAGE_ONLY));
-  EXPECT_EQ(kb.RecordCount, 3);
-  EXPECT_NE(kb.HitCounters, nullptr);
+  EXPECT_EQ(kb.GetRecordCount(), 3);
+  EXPECT_EQ(ItemText(2, VELTRA_ITEM_DEF), "{human|人,#occupation|职位}");
 }
 
 // Corruptions of a good file, each refused with one line naming Veltra.idx.
@@ -520,9 +548,8 @@ TEST(IndexImage, CorruptFilesAreRefusedWithOneLine) {
     EXPECT_EQ(out.rfind("\nVeltra.idx: ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n', 1), std::string::npos) << out;
     EXPECT_FALSE(Engine().Loaded());
-    EXPECT_EQ(Engine().HitCounters, nullptr);
-    EXPECT_EQ(Engine().RecordCount, 0);
-    EXPECT_EQ(Engine().SememeNames[0][0], 0);
+    EXPECT_EQ(Engine().GetRecordCount(), 0);
+    EXPECT_EQ((*Engine().Names().sememes)[0][0], 0);
   }
 }
 
@@ -552,7 +579,7 @@ TEST(IndexImage, DamagedFilesAreRefusedOrLoadAndWriteBackTheSame) {
     }
     // An accepted file is one the writer reproduces, but for the words it does not read.
     ++accepted;
-    kb->WriteIndexImage(RecordBytes(*kb));
+    Tables::Rewrite(PartsOf(*kb->image()));
     SetWord(&bad, kWordTreeCount, kTreeCount);
     for (int w : {4, 5, 6, 7, 8, 9, 24, 25, 26, 27, 28, 29}) SetWord(&bad, w, 0);
     EXPECT_TRUE(test::ReadFile("Veltra.idx") == bad) << "round " << round;
@@ -561,16 +588,18 @@ TEST(IndexImage, DamagedFilesAreRefusedOrLoadAndWriteBackTheSame) {
 }
 
 // Runs a write that must fail in a child process; the old file must survive it.
-void ExpectFailedWrite(const std::function<void(KnowledgeBase*)>& write, const char* message) {
+void ExpectFailedWrite(const std::function<void(ImageParts*)>& write, const char* message) {
   test::TempDir dir;
   Tables t = Tables::Small();
   const std::string good = t.Write();
   EXPECT_EXIT(
       {
-        std::freopen("out.txt", "w", stdout);
+        std::freopen("out.txt", "wb", stdout);
         auto kb = std::make_unique<KnowledgeBase>();
         if (!kb->LoadData(nullptr, VELTRA_LOAD_ALL)) std::_Exit(3);
-        write(kb.get());
+        ImageParts parts = PartsOf(*kb->image());
+        write(&parts);
+        Tables::Rewrite(parts);
         std::_Exit(4);
       },
       testing::ExitedWithCode(1), "");
@@ -583,30 +612,36 @@ void ExpectFailedWrite(const std::function<void(KnowledgeBase*)>& write, const c
 }
 
 TEST(WriteIndexImage, FailedWriteKeepsTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a file size limit (RLIMIT_FSIZE), which Windows does not have";
+#else
   ExpectFailedWrite(
-      [](KnowledgeBase* kb) {
+      [](ImageParts*) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        kb->WriteIndexImage(RecordBytes(*kb));
       },
       "\nCan't close file.");
+#endif
 }
 
 TEST(WriteIndexImage, TreeWithoutEndIsNotWritten) {
   ExpectFailedWrite(
-      [](KnowledgeBase* kb) {
-        kb->TreeArea = new uint8_t[200000]();  // no 0xFF anywhere
-        kb->WriteIndexImage(RecordBytes(*kb));
+      [](ImageParts* parts) {
+        static const Bytes trees(200000, 0);  // no 0xFF anywhere
+        parts->sections[kSectionTreeArea] = {trees.data(), trees.size()};
       },
       "\nVeltra.idx not written: tree 0 does not end within 102400 bytes.");
 }
 
 TEST(WriteIndexImage, TablesTheReaderWouldRefuseAreNotWritten) {
   ExpectFailedWrite(
-      [](KnowledgeBase* kb) {
-        kb->RecordArea[1] = 9;  // the NO of record 1
-        kb->WriteIndexImage(RecordBytes(*kb));
+      [](ImageParts* parts) {
+        const ByteSpan area = parts->sections[kSectionRecordArea];
+        static Bytes changed;
+        changed.assign(area.data, area.data + area.size);
+        changed[1] = 9;  // the NO of record 1
+        parts->sections[kSectionRecordArea] = {changed.data(), changed.size()};
       },
       "\nVeltra.idx not written: record 1 holds the NO 9.");
 }

@@ -47,13 +47,14 @@ TEST(NameTables, ReadFillsEverySlotInFileOrder) {
   test::TempDir dir;
   NameFile file;
   test::WriteFile("VeltraCDR.idx", file.Bytes());
-  auto kb = std::make_unique<KnowledgeBase>();
-  std::strcpy(kb->RoleNames[0], "stale");
-  ASSERT_TRUE(kb->ReadNameTables());
-  for (int i = 0; i < kSememeCount; ++i) EXPECT_EQ(kb->SememeNames[i], file.sememes[i]) << i;
-  EXPECT_STREQ(kb->RoleNames[0], "");
-  for (int j = 1; j < kRoleCount; ++j) EXPECT_EQ(kb->RoleNames[j], file.roles[j - 1]) << j;
-  EXPECT_TRUE(kb->ResolveKeySememes());
+  auto names = std::make_unique<NameTableSet>();
+  std::strcpy(names->roles[0], "stale");
+  ASSERT_TRUE(ReadNameTables(names.get()));
+  for (int i = 0; i < kSememeCount; ++i) EXPECT_EQ(names->sememes[i], file.sememes[i]) << i;
+  EXPECT_STREQ(names->roles[0], "");
+  for (int j = 1; j < kRoleCount; ++j) EXPECT_EQ(names->roles[j], file.roles[j - 1]) << j;
+  uint16_t keys[kKeySememeCount];
+  EXPECT_TRUE(ResolveKeySememes(names->view(), keys));
 }
 
 TEST(NameTables, NamesFillingTheirSlotsExactlyAreKept) {
@@ -65,8 +66,8 @@ TEST(NameTables, NamesFillingTheirSlotsExactlyAreKept) {
   test::WriteFile("VeltraCDR.idx", file.Bytes());
   auto kb = std::make_unique<KnowledgeBase>();
   ASSERT_TRUE(kb->ReadNameTables());
-  EXPECT_EQ(kb->SememeNames[0], std::string(35, 'A'));
-  EXPECT_EQ(kb->RoleNames[1], std::string(19, 'a'));
+  EXPECT_EQ((*kb->Names().sememes)[0], std::string(35, 'A'));
+  EXPECT_EQ((*kb->Names().roles)[1], std::string(19, 'a'));
 }
 
 struct BadNameFile {
@@ -113,8 +114,8 @@ TEST(NameTables, FileBreakingARuleIsRefusedWithOneLine) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("\nVeltraCDR.idx: ", 0), 0u) << out;
     EXPECT_EQ(out.find('\n', 1), std::string::npos) << out;
-    for (const auto& slot : kb->SememeNames) ASSERT_EQ(slot[0], 0);
-    for (const auto& slot : kb->RoleNames) ASSERT_EQ(slot[0], 0);
+    for (const auto& slot : *kb->Names().sememes) ASSERT_EQ(slot[0], 0);
+    for (const auto& slot : *kb->Names().roles) ASSERT_EQ(slot[0], 0);
     EXPECT_FALSE(kb->Loaded());
   }
 }
@@ -127,14 +128,14 @@ TEST(NameTables, VInitialReturnsZeroForABadNameFile) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(VInitial(nullptr, VELTRA_LOAD_NAMES_ONLY), 0);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("VeltraCDR.idx"), std::string::npos);
-  EXPECT_EQ(Engine().SememeNames[0][0], 0);
+  EXPECT_EQ((*Engine().Names().sememes)[0][0], 0);
 }
 
 TEST(NameTables, MissingFileIsFatal) {
   test::TempDir dir;
   EXPECT_EXIT(
       {
-        std::freopen("out.txt", "w", stdout);
+        std::freopen("out.txt", "wb", stdout);
         auto kb = std::make_unique<KnowledgeBase>();
         kb->ReadNameTables();
       },
@@ -187,12 +188,12 @@ TEST_F(NameSearch, RolesIncludeTheEmptyRole) {
 // Tables that hold one name alone, out of order: only a search that probes that slot first
 // finds it, so the cases pin the first probes of the two searches.
 TEST(NameSearchProbes, FirstProbesAreSlot804AndRole36) {
-  auto kb = std::make_unique<KnowledgeBase>();
-  std::strcpy(kb->SememeNames[804], "m");
-  std::strcpy(kb->RoleNames[36], "m");
+  auto names = std::make_unique<NameTableSet>();
+  std::strcpy(names->sememes[804], "m");
+  std::strcpy(names->roles[36], "m");
   testing::internal::CaptureStdout();
-  EXPECT_EQ(kb->FindSememe("m"), 804);
-  EXPECT_EQ(kb->FindRole("m"), 36);
+  EXPECT_EQ(FindSememe(names->view(), "m"), 804);
+  EXPECT_EQ(FindRole(names->view(), "m"), 36);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -207,20 +208,38 @@ TEST(KeySememes, MissingCommunityStopsAfterPosition17) {
   EXPECT_FALSE(kb->ResolveKeySememes());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), kNotFound);
   for (int p = 0; p < 18; ++p) {
-    EXPECT_EQ(kb->KeySememes[p], kb->FindSememe(kKeySememeNames[p])) << p;
-    EXPECT_NE(kb->KeySememes[p], kNotFound16);
+    EXPECT_EQ(kb->KeySememes()[p], kb->FindSememe(kKeySememeNames[p])) << p;
+    EXPECT_NE(kb->KeySememes()[p], kNotFound16);
   }
-  EXPECT_EQ(kb->KeySememes[18], kNotFound16);
+  EXPECT_EQ(kb->KeySememes()[18], kNotFound16);
 }
 
-TEST(KeySememes, EmptyTablesFailOnTheFirstKey) {
+// Every key is looked up, so that none keeps an index from before (0 is a real sememe); the
+// message still comes once.
+TEST(KeySememes, EmptyTablesMissEveryKeyAndSayItOnce) {
+  auto names = std::make_unique<NameTableSet>();
+  uint16_t keys[kKeySememeCount] = {};
+  keys[1] = 7;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ResolveKeySememes(names->view(), keys));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), kNotFound);
+  for (int p = 0; p < kKeySememeCount; ++p) EXPECT_EQ(keys[p], kNotFound16) << p;
+}
+
+TEST(KeySememes, AMissingEarlyKeyLeavesTheLaterOnesResolved) {
+  test::TempDir dir;
+  std::vector<std::string> names = test::KeySememeNames();
+  names.erase(names.begin());  // "aValue|属性值", position 0
+  test::WriteNameTable(names, test::DefaultRoleNames(), false);
   auto kb = std::make_unique<KnowledgeBase>();
-  kb->KeySememes[1] = 7;
+  ASSERT_TRUE(kb->ReadNameTables());
   testing::internal::CaptureStdout();
   EXPECT_FALSE(kb->ResolveKeySememes());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), kNotFound);
-  EXPECT_EQ(kb->KeySememes[0], kNotFound16);
-  EXPECT_EQ(kb->KeySememes[1], 7);
+  EXPECT_EQ(kb->KeySememes()[0], kNotFound16);
+  for (int p = 1; p < kKeySememeCount; ++p) {
+    EXPECT_EQ(kb->KeySememes()[p], kb->FindSememe(kKeySememeNames[p])) << p;
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "files/image_builder.h"
 #include "support/dictionary.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
@@ -26,29 +27,35 @@ struct Node {
   std::string utf8;
 };
 
-// An engine whose trees are built by hand, node by node, as the index image holds them.
+// An engine whose trees are built by hand, node by node, as the index image holds them; the
+// trees not given are empty.
 class Trees : public ::testing::Test {
  protected:
   void SetUp() override { kb_ = std::make_unique<KnowledgeBase>(); }
 
   void Build(const std::vector<std::vector<Node>>& trees) {
-    area_.clear();
-    for (size_t t = 0; t < trees.size(); ++t) {
-      kb_->TreeStarts[t] = static_cast<int32_t>(area_.size());
-      for (const Node& node : trees[t]) {
+    std::vector<uint8_t> area;
+    int32_t starts[kTreeCount] = {};
+    for (size_t t = 0; t < kTreeCount; ++t) {
+      starts[t] = static_cast<int32_t>(area.size());
+      for (const Node& node : t < trees.size() ? trees[t] : std::vector<Node>{}) {
         const std::string text = Gbk(node.utf8);
-        area_.push_back(static_cast<uint8_t>(node.depth));
-        area_.push_back(static_cast<uint8_t>(text.size() + 1));
-        area_.insert(area_.end(), text.begin(), text.end());
-        area_.push_back(0);
+        area.push_back(static_cast<uint8_t>(node.depth));
+        area.push_back(static_cast<uint8_t>(text.size() + 1));
+        area.insert(area.end(), text.begin(), text.end());
+        area.push_back(0);
       }
-      area_.push_back(kTreeEnd);
+      area.push_back(kTreeEnd);
     }
-    kb_->TreeArea = area_.data();
+    ImageBuilder builder;
+    builder.SetTrees(starts, area.data(), area.size());
+    std::string rule;
+    std::unique_ptr<FileBuffer> image = builder.Build(&rule);
+    ASSERT_NE(image, nullptr) << rule;
+    kb_->AdoptImage(std::make_unique<const Image>(std::move(image)));
   }
 
   std::unique_ptr<KnowledgeBase> kb_;
-  std::vector<uint8_t> area_;
 };
 
 // Tree 0 of most tests: two roots, the first with two children and a grandchild.
@@ -174,7 +181,7 @@ class Drawing : public Trees {
  protected:
   std::string Saved() {
     kb_->SaveOntologyTree(dir_.File("tree.txt").c_str());
-    EXPECT_EQ(kb_->TreeText, nullptr);
+    EXPECT_EQ(kb_->Trees().text, nullptr);
     return test::ReadFile(dir_.File("tree.txt"));
   }
 
@@ -221,7 +228,7 @@ TEST_F(Drawing, EmptyDrawingsAndDrawingsNeverStarted) {
   // Codes naming no tree start nothing.
   for (int32_t code : {-1, 16, 63}) {
     EXPECT_FALSE(kb_->ExportTree(code)) << code;
-    EXPECT_EQ(kb_->TreeText, nullptr) << code;
+    EXPECT_EQ(kb_->Trees().text, nullptr) << code;
   }
 }
 
@@ -238,14 +245,15 @@ TEST_F(Drawing, StopsGrowingAtTheBufferSize) {
   Build({{{0, "a"}, {0, "b"}}});
   ASSERT_TRUE(kb_->ExportTree(0));
   // Pretend the drawing is nearly full: room for "- a\r\n" and the NUL, no more.
-  std::memset(kb_->TreeText, 'x', kTreeTextSize);
-  kb_->TreeTextLength = kTreeTextSize - 6;
-  kb_->TreeText[kb_->TreeTextLength] = '\0';
+  TreeState* drawing = kb_->TEST_Trees();
+  std::memset(drawing->text.get(), 'x', kTreeTextSize);
+  drawing->text_length = kTreeTextSize - 6;
+  drawing->text[drawing->text_length] = '\0';
   EXPECT_TRUE(kb_->ExportTree(184));
-  EXPECT_EQ(kb_->TreeTextLength, kTreeTextSize - 1);
-  EXPECT_EQ(std::string(kb_->TreeText + kTreeTextSize - 6), "- a\r\n");
+  EXPECT_EQ(drawing->text_length, kTreeTextSize - 1);
+  EXPECT_EQ(std::string(drawing->text.get() + kTreeTextSize - 6), "- a\r\n");
   EXPECT_FALSE(kb_->ExportTree(184));
-  EXPECT_EQ(kb_->TreeTextLength, kTreeTextSize - 1);
+  EXPECT_EQ(drawing->text_length, kTreeTextSize - 1);
   EXPECT_EQ(kb_->NextTreeNodeDepth(), 0);
   EXPECT_EQ(Saved().size(), static_cast<size_t>(kTreeTextSize - 1));
 }
@@ -255,7 +263,7 @@ TEST_F(Drawing, AFileThatCannotBeOpenedEndsTheProcess) {
   const std::string path = dir_.File("missing/tree.txt");
   EXPECT_EXIT(
       {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::abort();
+        if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::abort();
         kb_->SaveOntologyTree(path.c_str());
       },
       ::testing::ExitedWithCode(1), "");

@@ -65,30 +65,35 @@ class Cursor : public testing::Test {
     for (size_t i = 0; i < offsets_.size(); ++i) {
       StoreLe32(offset_table_.data() + 4 * (i + 1), offsets_[i]);
     }
-    kb_->RecordArea = area_.data();
-    kb_->RecordOffsets = Int32Array(offset_table_.data());
-    kb_->RecordCount = static_cast<int32_t>(offsets_.size());
+    records_ = RecordSet{area_.data(), Int32View(offset_table_.data()),
+                         static_cast<int32_t>(offsets_.size())};
+    cursor_ = RecordCursor(area_.data(), kb_->Names(), &marks_);
   }
 
-  void Mark(int id, int32_t no) { StoreLe32(area_.data() + offsets_[id - 1] + 1, no); }
+  // Marks beside the records, as staging does.
+  void Mark(int id, int32_t no) { marks_.Mark(id, no, records_.count); }
+  int32_t No(int id) const { return marks_.NoOf(records_.StoredNo(id)); }
 
   std::string Field(veltra::Field f) {
     char buffer[kDefTextSize];
-    return Utf8(kb_->RecordCursor.GetField(f, buffer));
+    return Utf8(cursor_.GetField(f, buffer));
   }
   std::string FieldAt(int id, veltra::Field f) {
     char buffer[kDefTextSize];
-    return Utf8(kb_->RecordCursor.GetFieldAt(offsets_[id - 1], f, buffer));
+    return Utf8(cursor_.GetFieldAt(offsets_[id - 1], f, buffer));
   }
 
   std::unique_ptr<KnowledgeBase> kb_;
   std::vector<uint8_t> area_;
   std::vector<int32_t> offsets_;
   std::vector<uint8_t> offset_table_;
+  RecordSet records_;
+  RecordMarks marks_;
+  RecordCursor cursor_;
 };
 
 TEST_F(Cursor, WalksByLengthAndReadsEveryField) {
-  RecordCursor& c = kb_->RecordCursor;
+  RecordCursor& c = cursor_;
   ASSERT_TRUE(c.Rewind());
   EXPECT_EQ(c.GetNo(), 1);
   char no[8];
@@ -106,26 +111,26 @@ TEST_F(Cursor, WalksByLengthAndReadsEveryField) {
   EXPECT_EQ(c.offset(), offsets_[1]);
   EXPECT_EQ(c.GetNo(), 2);
   EXPECT_EQ(Field(Field::kWE), "person");
-  EXPECT_EQ(kb_->RecordNo(3), 3);
+  EXPECT_EQ(No(3), 3);
 }
 
 TEST_F(Cursor, EmptyFieldsTakeNoBytes) {
   const uint8_t* second = area_.data() + offsets_[1];
   EXPECT_EQ(second[7], second[6]);  // E_C is empty: W_E starts right after G_C
-  ASSERT_TRUE(kb_->RecordCursor.MoveTo(offsets_[1]));
+  ASSERT_TRUE(cursor_.MoveTo(offsets_[1]));
   EXPECT_EQ(Field(Field::kEC), "");
   EXPECT_EQ(Field(Field::kWE), "person");
   EXPECT_EQ(Field(Field::kEE), "");
 
   const uint8_t* third = area_.data() + offsets_[2];
   for (int b = 5; b <= 10; ++b) EXPECT_EQ(third[b], 11) << b;
-  EXPECT_EQ(kb_->RecordCursor.GetEncodedDefAt(offsets_[2]), third + 11);
+  EXPECT_EQ(cursor_.GetEncodedDefAt(offsets_[2]), third + 11);
   EXPECT_EQ(FieldAt(3, Field::kWC), "");
   EXPECT_EQ(FieldAt(3, Field::kDEF), "human|人");
 }
 
 TEST_F(Cursor, RefusesMarkedRecordsAndStaysPut) {
-  RecordCursor& c = kb_->RecordCursor;
+  RecordCursor& c = cursor_;
   ASSERT_TRUE(c.MoveTo(offsets_[1]));
   for (const int32_t mark : {kNoDeleted, kNoModified}) {
     Mark(3, mark);
@@ -133,7 +138,7 @@ TEST_F(Cursor, RefusesMarkedRecordsAndStaysPut) {
     EXPECT_EQ(c.GetNo(), 2);
     EXPECT_EQ(c.offset(), offsets_[1]);
     EXPECT_EQ(Field(Field::kWE), "person");
-    EXPECT_EQ(kb_->RecordNo(3), mark);
+    EXPECT_EQ(No(3), mark);
     // Read in place, a marked record shows its fields as stored.
     EXPECT_EQ(FieldAt(3, Field::kDEF), "human|人");
   }
@@ -144,10 +149,9 @@ TEST_F(Cursor, RefusesMarkedRecordsAndStaysPut) {
   EXPECT_EQ(FieldAt(1, Field::kGE), "N");
 }
 
-TEST_F(Cursor, FollowsTheRecordAreaFieldAndCopiesModulo256) {
-  RecordCursor& c = kb_->RecordCursor;
+TEST_F(Cursor, ReadsTheAreaItWasMadeForAndCopiesModulo256) {
   std::vector<uint8_t> other(area_.begin() + offsets_[1], area_.end());
-  kb_->RecordArea = other.data();
+  RecordCursor c(other.data(), kb_->Names());
   ASSERT_TRUE(c.Rewind());
   EXPECT_EQ(c.GetNo(), 2);
 
@@ -157,8 +161,9 @@ TEST_F(Cursor, FollowsTheRecordAreaFieldAndCopiesModulo256) {
 
 TEST(CursorWithoutArea, MovesNowhere) {
   auto kb = std::make_unique<KnowledgeBase>();
-  EXPECT_FALSE(kb->RecordCursor.Rewind());
-  EXPECT_EQ(kb->RecordCursor.offset(), 0);
+  RecordCursor c = kb->Cursor();
+  EXPECT_FALSE(c.Rewind());
+  EXPECT_EQ(c.offset(), 0);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(ExportVeltra, AFileThatCannotBeOpenedEndsTheProcess) {
   std::filesystem::create_directory("Veltra.txt");
   EXPECT_EXIT(
       {
-        std::freopen("stdout.txt", "w", stdout);
+        std::freopen("stdout.txt", "wb", stdout);
         VExportVeltra();
       },
       testing::ExitedWithCode(1), "");

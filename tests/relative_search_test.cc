@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "engine/messages.h"
 #include "search/def_match.h"
 #include "support/dictionary.h"
 #include "support/gbk.h"
@@ -124,9 +125,7 @@ TEST_F(RelativeSearchTest, RepeatedHeadsOfOneWordGiveOneGroup) {
 }
 
 TEST_F(RelativeSearchTest, MarkedRecordsNeverReachAGroup) {
-  KnowledgeBase& kb = Engine();
-  const int32_t wheel = IdOf("车轮", "part|部件,%LandVehicle|车");
-  StoreLe32(kb.RecordArea + kb.RecordOffsets[wheel] + 1, kNoDeleted);
+  test::MarkDeleted(IdOf("车轮", "part|部件,%LandVehicle|车"));
   ASSERT_EQ(Search("车", VELTRA_REL_PARTS), 1);
   EXPECT_EQ(GroupWords(groups_[0]), (Words{"车窗", "车灯"}));
 }
@@ -167,6 +166,37 @@ TEST_F(RelativeSearchTest, HeadsComeFromPlainFirstItemsAndRepeatOnlyAfterAnother
   int32_t sources[kMaxHeads];
   EXPECT_EQ(kb.CollectHeads(*hits, heads, sources), kMaxHeads);
   EXPECT_EQ(heads[30], beat);
+}
+
+// A name table that lost one key sememe loads (VInitial says 0), and the searches resting on
+// it find nothing; the other relations work, and none takes sememe 0 for its key.
+TEST(RelativeSearchWithoutAKey, AMissingKeyFindsNothingAndTheOthersStayTheirOwn) {
+  test::TempDir dir;
+  Dictionary d;
+  d.Add(WordEntry("教", "teach", "teach|教"))
+      .Add(WordEntry("教鞭", "pointer", "tool|用具,*teach|教"))
+      .Add(WordEntry("甲", "first", "AAA|甲,*teach|教"))  // AAA sorts first: sememe 0
+      .Add(WordEntry("好", "good", "aValue|属性值,goodness|好坏,good|好,desired|良"))
+      .Add(WordEntry("坏", "bad", "aValue|属性值,goodness|好坏,bad|坏,undesired|莠"))
+      .ValuePairs({{"good|好", "bad|坏"}});
+  d.Write();
+  ASSERT_EQ(VInitial(nullptr, VELTRA_LOAD_ALL), 5);
+  std::vector<HitGroup> groups(8);
+  ASSERT_EQ(VSearchDEF(Gbk("好").c_str(), groups.data(), VELTRA_DEF_OPPOSITE_VALUE), 1);
+  EXPECT_EQ(GroupWords(groups[0]), Words{"坏"});
+
+  // "aValue|属性值" gives way to a name that sorts in its place, so every index stays.
+  std::string names = test::ReadFile("VeltraCDR.idx");
+  const std::string key = Gbk("aValue|属性值\r\n");
+  names.replace(names.find(key), key.size(), "aValuf|x\r\n");
+  test::WriteFile("VeltraCDR.idx", names);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(VInitial(nullptr, VELTRA_LOAD_ALL), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("\n") + kMsgNameNotFound);
+  ASSERT_TRUE(Engine().Loaded());
+  EXPECT_EQ(VSearchDEF(Gbk("好").c_str(), groups.data(), VELTRA_DEF_OPPOSITE_VALUE), 0);
+  ASSERT_EQ(VSearchRelative(Gbk("教").c_str(), groups.data(), VELTRA_REL_TOOLS), 1);
+  EXPECT_EQ(GroupWords(groups[0]), Words{"教鞭"});
 }
 
 }  // namespace

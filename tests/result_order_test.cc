@@ -53,9 +53,6 @@ std::vector<std::string> SortedRows(
   SortRows(t.rows, static_cast<int32_t>(in.size()));
   std::vector<std::string> out;
   for (size_t i = 0; i < in.size(); ++i) out.push_back(t.rows[i]);
-  // qsort with CompareRows gives the same order.
-  std::qsort(t.rows, in.size(), sizeof(char*), CompareRows);
-  for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i], t.rows[i]);
   FreeRowTable(&t);
   return out;
 }
@@ -69,11 +66,10 @@ TEST(RowTable, RowsSortByPaddedFieldsAsUnsignedBytesThenByNo) {
   // Padding, not the end of the text, decides: "I" + space-padding sorts after "I\x1f".
   EXPECT_EQ(SortedRows({{"I", "", 1}, {"I\x1f", "", 2}}),
             (std::vector<std::string>{"I\x1f     000002", "I      000001"}));
-  const char* ascii = "a";
-  const char* chinese = "\xb0\xa1";
-  EXPECT_LT(CompareRows(&ascii, &chinese), 0);
-  EXPECT_GT(CompareRows(&chinese, &ascii), 0);
-  EXPECT_EQ(CompareRows(&ascii, &ascii), 0);
+  char ascii[] = "a", chinese[] = "\xb0\xa1";
+  char* rows[] = {chinese, ascii};
+  SortRows(rows, 2);
+  EXPECT_EQ(rows[0], ascii);
 }
 
 // A dictionary of 卡 words whose record ids the tests name.

@@ -1,5 +1,7 @@
 // search_indexes_test.cc: the sememe-role, character and word-key indexes built from packed
 // records.
+#include "search/search_indexes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/knowledge_base.h"
+#include "engine/le_bytes.h"
+#include "engine/limits.h"
 #include "engine/messages.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
@@ -32,13 +35,7 @@ constexpr uint8_t kUntouched = 0xAB;
 // Packs records into a record area as the commit stores them and builds the indexes over it.
 class SearchIndexes : public testing::Test {
  protected:
-  SearchIndexes() : kb_(std::make_unique<KnowledgeBase>()), word_key_starts_(110000, kUntouched) {}
-
-  ~SearchIndexes() override {
-    delete[] kb_->SememeRolePostings.bytes();
-    delete[] kb_->CharPostings.bytes();
-    delete[] kb_->WordKeyPostings.bytes();
-  }
+  SearchIndexes() { indexes_.word_key_starts.assign(110000, kUntouched); }
 
   void Build(const std::vector<Record>& records) {
     area_.clear();
@@ -68,66 +65,66 @@ class SearchIndexes : public testing::Test {
     }
     // The record area is sized exactly, so a read past its last record shows under ASan.
     area_.shrink_to_fit();
-    kb_->RecordArea = area_.empty() ? nullptr : area_.data();
-    kb_->RecordOffsets = Int32Array(offsets_.data());
-    kb_->RecordCount = id;
-    kb_->WordKeyStarts = Int32Array(word_key_starts_.data());
-    kb_->BuildSearchIndexes();
+    BuildSearchIndexes(
+        RecordSet{area_.empty() ? nullptr : area_.data(), Int32View(offsets_.data()), id},
+        &indexes_);
   }
 
-  static std::vector<int32_t> Run(Int32Array postings, int32_t start, int32_t end) {
+  static Int32View View(const std::vector<uint8_t>& bytes) { return Int32View(bytes.data()); }
+  static std::vector<int32_t> Run(Int32View postings, int32_t start, int32_t end) {
     std::vector<int32_t> ids;
     for (int32_t i = start; i < end; ++i) ids.push_back(postings[i]);
     return ids;
   }
+  Int32View PairStarts() const { return View(indexes_.sememe_role_starts); }
+  Int32View CharStarts() const { return View(indexes_.char_starts); }
+  Int32View WordKeyStarts() const { return View(indexes_.word_key_starts); }
   std::vector<int32_t> PairRun(int sememe, int role) const {
     const int k = sememe * kRoleCount + role;
-    return Run(kb_->SememeRolePostings, kb_->SememeRoleStarts[k], kb_->SememeRoleStarts[k + 1]);
+    return Run(View(indexes_.sememe_role_postings), PairStarts()[k], PairStarts()[k + 1]);
   }
   std::vector<int32_t> CharRun(int code) const {
-    return Run(kb_->CharPostings, kb_->CharStarts[code], kb_->CharStarts[code + 1]);
+    return Run(View(indexes_.char_postings), CharStarts()[code], CharStarts()[code + 1]);
   }
   std::vector<int32_t> WordKeyRun(int key) const {
-    return Run(kb_->WordKeyPostings, kb_->WordKeyStarts[key], kb_->WordKeyStarts[key + 1]);
+    return Run(View(indexes_.word_key_postings), WordKeyStarts()[key], WordKeyStarts()[key + 1]);
   }
-  int32_t PairTotal() const { return kb_->SememeRoleStarts[kPairCount - 1]; }
-  int32_t CharTotal() const { return kb_->CharStarts[kCharCodeCount - 1]; }
-  int32_t WordKeyTotal() const { return kb_->WordKeyStarts[kWordKeyLast]; }
+  int32_t PairTotal() const { return PairStarts()[kPairCount - 1]; }
+  int32_t CharTotal() const { return CharStarts()[kCharCodeCount - 1]; }
+  int32_t WordKeyTotal() const { return WordKeyStarts()[kWordKeyLast]; }
 
   // Start tables must never decrease: each entry adds a count to the one before.
   void ExpectStartsAscend() const {
-    for (int k = 1; k < kPairCount; ++k) {
-      ASSERT_LE(kb_->SememeRoleStarts[k - 1], kb_->SememeRoleStarts[k]) << k;
-    }
-    for (int c = 1; c < kCharCodeCount; ++c) ASSERT_LE(kb_->CharStarts[c - 1], kb_->CharStarts[c]);
-    for (int k = 1; k <= kWordKeyLast; ++k) {
-      ASSERT_LE(kb_->WordKeyStarts[k - 1], kb_->WordKeyStarts[k]);
-    }
+    EXPECT_EQ(indexes_.sememe_role_starts.size(), 4u * kPairCount);
+    EXPECT_EQ(indexes_.char_starts.size(), 4u * kCharCodeCount);
+    for (int k = 1; k < kPairCount; ++k) ASSERT_LE(PairStarts()[k - 1], PairStarts()[k]) << k;
+    for (int c = 1; c < kCharCodeCount; ++c) ASSERT_LE(CharStarts()[c - 1], CharStarts()[c]);
+    for (int k = 1; k <= kWordKeyLast; ++k) ASSERT_LE(WordKeyStarts()[k - 1], WordKeyStarts()[k]);
   }
   // Entries past the last word key belong to the caller's storage and keep their bytes.
   void ExpectWordKeyTailUntouched() const {
-    for (size_t i = 4 * (kWordKeyLast + 1); i < word_key_starts_.size(); ++i) {
-      ASSERT_EQ(word_key_starts_[i], kUntouched) << i;
+    ASSERT_EQ(indexes_.word_key_starts.size(), 110000u);
+    for (size_t i = 4 * (kWordKeyLast + 1); i < indexes_.word_key_starts.size(); ++i) {
+      ASSERT_EQ(indexes_.word_key_starts[i], kUntouched) << i;
     }
   }
 
-  std::unique_ptr<KnowledgeBase> kb_;
+  veltra::SearchIndexes indexes_;
   std::vector<uint8_t> area_;
   std::vector<uint8_t> offsets_;
-  std::vector<uint8_t> word_key_starts_;
 };
 
 using Ids = std::vector<int32_t>;
 
 TEST_F(SearchIndexes, EmptyDictionaryGivesZeroStartsAndEmptyPostings) {
   Build({});
-  for (int32_t v : kb_->SememeRoleStarts) ASSERT_EQ(v, 0);
-  for (int32_t v : kb_->CharStarts) ASSERT_EQ(v, 0);
-  for (int k = 0; k <= kWordKeyLast; ++k) ASSERT_EQ(kb_->WordKeyStarts[k], 0);
+  for (int k = 0; k < kPairCount; ++k) ASSERT_EQ(PairStarts()[k], 0);
+  for (int c = 0; c < kCharCodeCount; ++c) ASSERT_EQ(CharStarts()[c], 0);
+  for (int k = 0; k <= kWordKeyLast; ++k) ASSERT_EQ(WordKeyStarts()[k], 0);
   ExpectWordKeyTailUntouched();
-  EXPECT_TRUE(kb_->SememeRolePostings);
-  EXPECT_TRUE(kb_->CharPostings);
-  EXPECT_TRUE(kb_->WordKeyPostings);
+  EXPECT_TRUE(indexes_.sememe_role_postings.empty());
+  EXPECT_TRUE(indexes_.char_postings.empty());
+  EXPECT_TRUE(indexes_.word_key_postings.empty());
 }
 
 TEST_F(SearchIndexes, SememeRolePairsPostEveryItemInStoredOrder) {
@@ -145,7 +142,7 @@ TEST_F(SearchIndexes, SememeRolePairsPostEveryItemInStoredOrder) {
   EXPECT_EQ(PairRun(0, kRoleCount - 1), (Ids{3}));
   // Placeholders are in no run, and the last pair has no room: six postings in all.
   EXPECT_EQ(PairTotal(), 6);
-  EXPECT_EQ(Run(kb_->SememeRolePostings, 0, PairTotal()), (Ids{3, 3, 1, 1, 2, 2}));
+  EXPECT_EQ(Run(View(indexes_.sememe_role_postings), 0, PairTotal()), (Ids{3, 3, 1, 1, 2, 2}));
   ExpectStartsAscend();
 }
 
@@ -226,8 +223,8 @@ TEST_F(SearchIndexes, CharacterWithItsMaximumOfPostingsIsKept) {
   Build(records);
   EXPECT_EQ(CharTotal(), 65535);
   const int ren = 0xC8 + 256 * 0xCB;
-  EXPECT_EQ(kb_->CharStarts[ren + 1] - kb_->CharStarts[ren], 65535);
-  EXPECT_EQ(kb_->CharPostings[65534], 65535);
+  EXPECT_EQ(CharStarts()[ren + 1] - CharStarts()[ren], 65535);
+  EXPECT_EQ(View(indexes_.char_postings)[65534], 65535);
 }
 
 TEST_F(SearchIndexes, CharacterReachingItsPostingLimitIsFatal) {
@@ -236,7 +233,7 @@ TEST_F(SearchIndexes, CharacterReachingItsPostingLimitIsFatal) {
   std::vector<Record> records(65536, Record{test::Gbk("人"), "", {}});
   EXPECT_EXIT(
       {
-        if (std::freopen(out.c_str(), "w", stdout) == nullptr) std::_Exit(2);
+        if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::_Exit(2);
         Build(records);
       },
       testing::ExitedWithCode(1), "");

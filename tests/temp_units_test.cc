@@ -30,8 +30,8 @@ TEST(TempUnits, ModifyStoresTheUnitAndMarksTheRecord) {
   KnowledgeBase& kb = Engine();
   const std::string unit = s.Unit("马", Word("母马"));
   ASSERT_TRUE(s.Stage(unit, VELTRA_OP_MODIFY));
-  EXPECT_EQ(kb.TempUnitCount, 1);
-  EXPECT_EQ(kb.TempUnitBytes, static_cast<int32_t>(unit.size()) + 6);
+  EXPECT_EQ(kb.Edits().unit_count(), 1);
+  EXPECT_EQ(kb.Edits().unit_bytes(), static_cast<int32_t>(unit.size()) + 6);
   EXPECT_EQ(kb.TempUnitId(0), 4);
   EXPECT_EQ(kb.RecordNo(4), kNoModified);
   std::string expected = unit;
@@ -40,8 +40,8 @@ TEST(TempUnits, ModifyStoresTheUnitAndMarksTheRecord) {
 
   // A delete only marks: the store does not grow.
   ASSERT_TRUE(s.Stage(s.Unit("书", Word("书")), VELTRA_OP_DELETE));
-  EXPECT_EQ(kb.TempUnitCount, 1);
-  EXPECT_EQ(kb.TempUnitBytes, static_cast<int32_t>(unit.size()) + 6);
+  EXPECT_EQ(kb.Edits().unit_count(), 1);
+  EXPECT_EQ(kb.Edits().unit_bytes(), static_cast<int32_t>(unit.size()) + 6);
   EXPECT_EQ(kb.RecordNo(6), kNoDeleted);
 }
 
@@ -76,7 +76,7 @@ TEST(TempUnits, LaterEditsSupersedeTheUnitsOfTheirRecord) {
   ASSERT_TRUE(s.Stage(UnitText(Word("骏马"), 4), VELTRA_OP_MODIFY));
   EXPECT_EQ(kb.RecordNo(4), kNoModified);
   EXPECT_EQ(OpWord(4), "MODIFY");
-  EXPECT_EQ(kb.TempUnitCount, 5);
+  EXPECT_EQ(kb.Edits().unit_count(), 5);
 }
 
 // A unit a commit could not apply is refused: 0, and nothing staged or marked.
@@ -150,9 +150,9 @@ TEST_P(TempUnitRefusal, StagesAndMarksNothing) {
   const std::string& text = GetParam().text;
   EXPECT_EQ(VSaveTempUnit(text.data(), static_cast<uint16_t>(text.size()), GetParam().operation),
             0);
-  EXPECT_EQ(kb.TempUnits, nullptr);
-  EXPECT_EQ(kb.TempUnitCount, 0);
-  EXPECT_EQ(kb.TempUnitBytes, 0);
+  EXPECT_TRUE(kb.Edits().empty());
+  EXPECT_EQ(kb.Edits().unit_count(), 0);
+  EXPECT_EQ(kb.Edits().unit_bytes(), 0);
   for (int32_t id = 1; id <= 7; ++id) EXPECT_EQ(kb.RecordNo(id), id);
 }
 
@@ -176,8 +176,8 @@ TEST(TempUnits, StagingManyUnitsKeepsEveryOne) {
   const std::string unit = UnitText(Word("鱼"), 0);
   constexpr int kUnits = 70000;  // more than a 16-bit count holds
   for (int k = 0; k < kUnits; ++k) ASSERT_TRUE(s.Stage(unit, VELTRA_OP_APPEND));
-  EXPECT_EQ(kb.TempUnitCount, kUnits);
-  EXPECT_EQ(kb.TempUnitBytes, kUnits * static_cast<int32_t>(unit.size() + 6));
+  EXPECT_EQ(kb.Edits().unit_count(), kUnits);
+  EXPECT_EQ(kb.Edits().unit_bytes(), kUnits * static_cast<int32_t>(unit.size() + 6));
   EXPECT_EQ(OpWord(kUnits - 1), "APPEND");
 }
 

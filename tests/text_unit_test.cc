@@ -43,10 +43,10 @@ class TextUnit : public testing::Test {
   // The parsed record as the only record of the area, rendered.
   std::string Render() {
     area_.assign(record_, record_ + record_[0]);
-    kb_->RecordArea = area_.data();
-    EXPECT_TRUE(kb_->RecordCursor.Rewind());
+    RecordCursor cursor(area_.data(), kb_->Names());
+    EXPECT_TRUE(cursor.Rewind());
     std::vector<char> buffer(kItemBufferSize, 'x');
-    return kb_->RenderRecord(buffer.data());
+    return kb_->RenderRecord(cursor, buffer.data());
   }
 
   std::unique_ptr<KnowledgeBase> kb_;
@@ -191,7 +191,7 @@ TEST_F(TextUnit, RecordOrderIsWordThenDefTextThenEnglish) {
 
 // Runs in a death test child: stdout goes to a file that the parent reads afterwards.
 void ParseInChild(const std::string& unit) {
-  std::freopen("stdout.txt", "w", stdout);
+  std::freopen("stdout.txt", "wb", stdout);
   auto kb = test::EngineWithNames({}, {});
   uint8_t record[256];
   kb->ParseUnit(unit.c_str(), record);

@@ -151,7 +151,7 @@ TEST(SearchWord, SetsTheRecordAreaPointer) {
   for (int32_t mode : {VELTRA_MODE_CHINESE_EXACT, VELTRA_MODE_ENGLISH_EXACT, 0x1102}) {
     auto hits = NewHits();
     VSearchWord(Gbk("工人").c_str(), hits.get(), mode);
-    EXPECT_EQ(hits->record_area, Engine().RecordArea);
+    EXPECT_EQ(hits->record_area, Engine().image()->record_area());
   }
 }
 
@@ -276,7 +276,7 @@ TEST_F(SememeSearch, KeepsOneRecordPerDefTextInDefOrder) {
     EXPECT_EQ(hits->count, 2);
     EXPECT_EQ(hits->ids[0], 5);
     EXPECT_EQ(hits->ids[1], 6);
-    EXPECT_EQ(hits->record_area, Engine().RecordArea);
+    EXPECT_EQ(hits->record_area, Engine().image()->record_area());
   }
   auto hits = NewHits();
   // The symbol does not make an item a role's.

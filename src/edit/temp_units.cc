@@ -1,9 +1,10 @@
-// temp_units.cc: the store of staged text units awaiting a commit.
+// temp_units.cc: staging text units for a commit.
 //
 // A unit is staged only if the commit can apply it: its eight lines must carry their tags,
 // it must parse into a packed record with the current name tables, and a modify or delete
-// must name an existing record. A refused
-// unit stages and marks nothing, so a later commit never meets a unit it cannot parse.
+// must name an existing record. A refused unit stages and marks nothing, so a later commit
+// never meets a unit it cannot parse. Room is made before anything is marked, so running out
+// of memory also leaves the staged edits as they were.
 #include <climits>
 #include <cstring>
 #include <string>
@@ -13,7 +14,6 @@
 #include "records/text_unit.h"
 
 namespace veltra {
-
 namespace {
 
 constexpr uint32_t kOpAppend = 0;
@@ -21,19 +21,9 @@ constexpr uint32_t kOpModify = static_cast<uint32_t>(kNoModified);
 constexpr uint32_t kOpDelete = static_cast<uint32_t>(kNoDeleted);
 
 constexpr char kNoTag[] = "NO.=";
-constexpr int kStoredHead = 2;  // the 16-bit length in front of the text
-constexpr int kIdBytes = 4;     // what a unit's id adds to TempUnitBytes
-
-uint8_t* OpWordOf(uint8_t* stored) { return stored + kStoredHead + kOpWordOffset; }
+constexpr int kStoredUnitExtra = 2 + 4;  // what a unit adds to unit_bytes besides its text
 
 }  // namespace
-
-int32_t OpFromUnit(const char* text) {
-  const char* word = text + kOpWordOffset;
-  if (std::memcmp(word, kWordModify, kOpWordLength) == 0) return kNoModified;
-  if (std::memcmp(word, kWordAppend, kOpWordLength) == 0) return 0;
-  return kNoDeleted;
-}
 
 bool KnowledgeBase::SaveTempUnit(const char* text, uint16_t length, uint32_t operation) {
   if (operation != kOpAppend && operation != kOpModify && operation != kOpDelete) return false;
@@ -52,77 +42,21 @@ bool KnowledgeBase::SaveTempUnit(const char* text, uint16_t length, uint32_t ope
   if (ParseUnitChecked(Names(), stored.data(), length, record, &parsed_no) != UnitError::kNone) {
     return false;
   }
+  const int32_t count = GetRecordCount();
   const int32_t id = ParseNo(text + kOpWordOffset);
-  if (operation != kOpAppend && (id < 1 || id > RecordCount)) return false;
-  if (operation != kOpDelete && TempUnitBytes > INT32_MAX - (length + kStoredHead + kIdBytes)) {
+  if (operation != kOpAppend && (id < 1 || id > count)) return false;
+  if (operation != kOpDelete && edits_.unit_bytes() > INT32_MAX - (length + kStoredUnitExtra)) {
     return false;
   }
 
+  if (operation != kOpAppend) edits_.ReserveMarks(count);
+  if (operation != kOpDelete) edits_.ReserveUnit(length, count);
   if (operation != kOpAppend) {
-    StoreLe32(RecordArea + RecordOffsets[id] + 1, static_cast<int32_t>(operation));
-    SupersedeUnits(id);
+    edits_.Mark(id, static_cast<int32_t>(operation), count);
+    edits_.SupersedeUnits(id);
   }
-  if (operation != kOpDelete) {
-    GrowTempUnits(length);
-    AppendTempUnit(text, length, id, operation);
-  }
+  if (operation != kOpDelete) edits_.AppendUnit(text, length, id, operation == kOpModify);
   return true;
-}
-
-void KnowledgeBase::GrowTempUnits(uint16_t) {
-  // The arrays grow geometrically as units are appended; only the store itself is made here.
-  if (TempUnits != nullptr) return;
-  TempUnits = new TempUnitStore[1];
-  TempUnits->latest.assign(static_cast<size_t>(RecordCount) + 1, -1);
-}
-
-void KnowledgeBase::AppendTempUnit(const char* text, uint16_t length, int32_t id,
-                                   uint32_t operation) {
-  TempUnitStore& store = *TempUnits;
-  const size_t at = store.units.size();
-  const auto index = static_cast<int32_t>(store.ids.size());
-  store.units.resize(at + kStoredHead + length);
-  uint8_t* stored = store.units.data() + at;
-  StoreLe16(stored, length);
-  std::memcpy(stored + kStoredHead, text, length);
-  std::memcpy(OpWordOf(stored), operation == kOpModify ? kWordModify : kWordAppend, kOpWordLength);
-  store.ids.push_back(id);
-  store.offsets.push_back(static_cast<uint32_t>(at));
-  int32_t previous = -1;
-  if (id > 0 && static_cast<size_t>(id) < store.latest.size()) {
-    previous = store.latest[id];
-    store.latest[id] = index;
-  }
-  store.previous.push_back(previous);
-  TempUnitBytes += length + kStoredHead + kIdBytes;
-  ++TempUnitCount;
-}
-
-void KnowledgeBase::SupersedeUnits(int32_t id) {
-  if (TempUnits == nullptr || id <= 0) return;
-  TempUnitStore& store = *TempUnits;
-  if (static_cast<size_t>(id) >= store.latest.size()) return;
-  // Newest first. Every supersede marks all the units of its record, so the first unit
-  // already marked means every older one is marked too.
-  for (int32_t k = store.latest[id]; k >= 0; k = store.previous[k]) {
-    uint8_t* word = OpWordOf(store.units.data() + store.offsets[k]);
-    if (std::memcmp(word, kWordDelete, kOpWordLength) == 0) break;
-    std::memcpy(word, kWordDelete, kOpWordLength);
-  }
-}
-
-int32_t KnowledgeBase::TempUnitId(int index) const {
-  if (TempUnits == nullptr || index < 0 || static_cast<size_t>(index) >= TempUnits->ids.size()) {
-    return 0;
-  }
-  return TempUnits->ids[index];
-}
-
-const uint8_t* KnowledgeBase::TempUnitAt(int index) const {
-  if (TempUnits == nullptr || index < 0 || static_cast<size_t>(index) >= TempUnits->ids.size()) {
-    return nullptr;
-  }
-  return TempUnits->units.data() + TempUnits->offsets[index];
 }
 
 }  // namespace veltra

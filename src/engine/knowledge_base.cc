@@ -1,70 +1,45 @@
-// knowledge_base.cc: construction, reset and destruction of the engine, and its one instance.
+// knowledge_base.cc: making, emptying and adopting the engine's state, and its one instance.
 #include "engine/knowledge_base.h"
 
 #include <cstring>
 
 namespace veltra {
 
-KnowledgeBase::KnowledgeBase() {
-  IndexImage = nullptr;
-  TreeText = nullptr;
-  std::memset(DataPath, 0, sizeof DataPath);
-  std::memset(BranchOpen, 0, sizeof BranchOpen);
-  Reset();
+KnowledgeBase::KnowledgeBase() = default;
+
+// The image, the staged edits and a drawing started and never saved go with the engine.
+KnowledgeBase::~KnowledgeBase() = default;
+
+void KnowledgeBase::Empty() {
+  image_.reset();
+  std::memset(names_.sememes, 0, sizeof names_.sememes);
+  std::memset(names_.roles, 0, sizeof names_.roles);
+  std::memset(key_sememes_, 0, sizeof key_sememes_);
+  edits_.Clear();
+  tree_.cursor = 0;
+  tree_.text.reset();
+  tree_.text_length = 0;
 }
 
-KnowledgeBase::~KnowledgeBase() {
-  delete[] IndexImage;
-  IndexImage = nullptr;
-  ReleaseWorkBuffers();
-  // A drawing started and never saved is released with the engine.
-  delete[] TreeText;
-  TreeText = nullptr;
+void KnowledgeBase::AdoptImage(std::unique_ptr<const Image> image) {
+  image_ = std::move(image);
+  edits_.Clear();
+  tree_.cursor = 0;
+  tree_.text.reset();
+  tree_.text_length = 0;
 }
 
-void KnowledgeBase::Reset() {
-  RecordArea = nullptr;
-  TreeArea = nullptr;
-  HitCounters = nullptr;
-  ValuePairKeys = UInt16Array();
-  ValuePairValues = UInt16Array();
-  HeadPairKeys = UInt16Array();
-  HeadPairValues = UInt16Array();
-  RecordOffsets = Int32Array();
-  SememeRolePostings = Int32Array();
-  CharPostings = Int32Array();
-  WordKeyStarts = Int32Array();
-  WordKeyPostings = Int32Array();
-  TreeText = nullptr;
-  TempUnits = nullptr;
-  RecordCount = 0;
-  ValuePairCount = 0;
-  HeadPairCount = 0;
-  TreeCursor = 0;
-  TempUnitBytes = 0;
-  TempUnitCount = 0;
-  std::memset(SememeNames, 0, sizeof SememeNames);
-  std::memset(RoleNames, 0, sizeof RoleNames);
-  std::memset(KeySememes, 0, sizeof KeySememes);
-  std::memset(SememeRoleStarts, 0, sizeof SememeRoleStarts);
-  std::memset(TreeStarts, 0, sizeof TreeStarts);
-  std::memset(CharStarts, 0, sizeof CharStarts);
-  RecordCursor.Init(&RecordArea, &SememeNames, &RoleNames);
+RecordCursor KnowledgeBase::Cursor() const {
+  if (image_ == nullptr) return RecordCursor();
+  return RecordCursor(image_->record_area(), Names(), &edits_.marks());
 }
 
-void KnowledgeBase::ReleaseWorkBuffers() {
-  delete[] HitCounters;
-  HitCounters = nullptr;
-  delete[] TempUnits;
-  TempUnits = nullptr;
+KnowledgeBase& Engine() {
+  // Made by the first call, which may come from a host's own static initialisation, and
+  // destroyed at exit or unload in the reverse order of making: a host object that loaded a
+  // dictionary in its constructor can still use it in its destructor.
+  static KnowledgeBase instance;
+  return instance;
 }
-
-namespace {
-// Built by static initialisation when the library is loaded, destroyed by the exit handlers
-// when it is unloaded.
-KnowledgeBase instance;
-}  // namespace
-
-KnowledgeBase& Engine() { return instance; }
 
 }  // namespace veltra

@@ -30,32 +30,41 @@ inline void StoreLe16(uint8_t* p, uint16_t v) {
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
-// A table of signed 32-bit little-endian entries somewhere in a byte buffer.
+// A read-only table of signed 32-bit little-endian entries somewhere in a byte buffer.
+class Int32View {
+ public:
+  Int32View() = default;
+  explicit Int32View(const uint8_t* bytes) : bytes_(bytes) {}
+  int32_t operator[](size_t i) const { return LoadLe32(bytes_ + 4 * i); }
+  const uint8_t* bytes() const { return bytes_; }
+  explicit operator bool() const { return bytes_ != nullptr; }
+
+ private:
+  const uint8_t* bytes_ = nullptr;
+};
+
+// A read-only table of unsigned 16-bit little-endian entries somewhere in a byte buffer.
+class UInt16View {
+ public:
+  UInt16View() = default;
+  explicit UInt16View(const uint8_t* bytes) : bytes_(bytes) {}
+  uint16_t operator[](size_t i) const { return LoadLe16(bytes_ + 2 * i); }
+  const uint8_t* bytes() const { return bytes_; }
+  explicit operator bool() const { return bytes_ != nullptr; }
+
+ private:
+  const uint8_t* bytes_ = nullptr;
+};
+
+// A table of signed 32-bit little-endian entries being built in a buffer of its maker's.
 class Int32Array {
  public:
-  Int32Array() = default;
   explicit Int32Array(uint8_t* bytes) : bytes_(bytes) {}
   int32_t operator[](size_t i) const { return LoadLe32(bytes_ + 4 * i); }
   void Set(size_t i, int32_t value) { StoreLe32(bytes_ + 4 * i, value); }
-  uint8_t* bytes() const { return bytes_; }
-  explicit operator bool() const { return bytes_ != nullptr; }
 
  private:
-  uint8_t* bytes_ = nullptr;
-};
-
-// A table of unsigned 16-bit little-endian entries somewhere in a byte buffer.
-class UInt16Array {
- public:
-  UInt16Array() = default;
-  explicit UInt16Array(uint8_t* bytes) : bytes_(bytes) {}
-  uint16_t operator[](size_t i) const { return LoadLe16(bytes_ + 2 * i); }
-  void Set(size_t i, uint16_t value) { StoreLe16(bytes_ + 2 * i, value); }
-  uint8_t* bytes() const { return bytes_; }
-  explicit operator bool() const { return bytes_ != nullptr; }
-
- private:
-  uint8_t* bytes_ = nullptr;
+  uint8_t* bytes_;
 };
 
 }  // namespace veltra

@@ -19,6 +19,7 @@ constexpr int kTreeCount = 11;
 constexpr int kTreeStartSlots = 16;
 constexpr int kTreeDepths = 16;
 constexpr int kTreeTextSize = 1048576;  // drawing buffer, NUL included
+constexpr uint8_t kTreeEnd = 0xFF;      // the byte that ends a tree
 
 constexpr uint16_t kPlaceholderSememe = 4095;  // "<>" in an encoded item
 constexpr uint16_t kNotFound16 = 0xFFFF;

@@ -49,6 +49,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/limits.h"
+
 namespace veltra {
 
 constexpr char kIndexFile[] = "Veltra.idx";
@@ -84,7 +86,6 @@ constexpr int64_t kCharStartsBytes = 262140;
 constexpr int64_t kWordKeyStartsBytes = 110000;
 constexpr int64_t kTreeStartsBytes = 44;
 constexpr int64_t kMaxTreeBytes = 102400;  // one tree with its end byte
-constexpr uint8_t kTreeEnd = 0xFF;
 constexpr int kMaxTreeDepth = 15;
 
 // Section positions are 32-bit, so no valid image is longer than this; longer files are

@@ -1,7 +1,6 @@
 // name_search.cc: the binary searches over the sorted name slots and the key sememes.
 #include <cstring>
 
-#include "engine/knowledge_base.h"
 #include "engine/messages.h"
 #include "files/name_tables.h"
 
@@ -40,13 +39,14 @@ int Compare(const char* slot, const char* name) {
 // The search of both tables: first probe at first_mid, and the end test looks at the
 // positions before they are narrowed, so the last slot below hi is compared twice.
 template <int kSlot>
-int BinarySearch(const char (*slots)[kSlot], int count, int first_mid, const char* name) {
+int BinarySearch(const char (*slots)[kSlot], int count, int first_mid, const char* name,
+                 bool report = true) {
   int lo = 0, hi = count, mid = first_mid;
   for (;;) {
     const int c = Compare(slots[mid], name);
     if (c == 0) return mid;
     if (mid == lo && mid == hi - 1) {
-      PrintMessage(kMsgNameNotFound);
+      if (report) PrintMessage(kMsgNameNotFound);
       return -1;
     }
     if (c > 0) {
@@ -68,17 +68,15 @@ int FindRole(const NameTables& names, const char* name) {
   return BinarySearch<kRoleSlot>(*names.roles, kRoleCount, 36, name);
 }
 
-int KnowledgeBase::FindSememe(const char* name) const { return veltra::FindSememe(Names(), name); }
-
-int KnowledgeBase::FindRole(const char* name) const { return veltra::FindRole(Names(), name); }
-
-bool KnowledgeBase::ResolveKeySememes() {
+bool ResolveKeySememes(const NameTables& names, uint16_t* keys) {
+  bool all = true;
   for (int p = 0; p < kKeySememeCount; ++p) {
-    const int s = FindSememe(kKeySememeNames[p]);
-    KeySememes[p] = static_cast<uint16_t>(s);
-    if (s == -1) return false;
+    const int s =
+        BinarySearch<kSememeSlot>(*names.sememes, kSememeCount, 804, kKeySememeNames[p], all);
+    keys[p] = s < 0 ? kNotFound16 : static_cast<uint16_t>(s);
+    all = all && s >= 0;
   }
-  return true;
+  return all;
 }
 
 }  // namespace veltra

@@ -17,11 +17,12 @@
 // No name holds a CR, LF or NUL byte. A file that breaks any rule is refused as a whole: the
 // sememe and role indexes of every stored DEF are positions in these tables, so a table that
 // is only partly right would silently turn every record into other words.
+#include "files/name_tables.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "engine/knowledge_base.h"
 #include "engine/messages.h"
 #include "files/whole_file.h"
 
@@ -120,20 +121,18 @@ class NameFileParser {
 
 }  // namespace
 
-bool KnowledgeBase::ReadNameTables() {
-  size_t size = 0;
-  uint8_t* data = ReadWholeFile(kNameFile, kMaxNameFileBytes, &size);
+bool ReadNameTables(NameTableSet* names) {
+  const std::unique_ptr<FileBuffer> file = ReadWholeFile(kNameFile, kMaxNameFileBytes);
   bool ok = false;
-  if (data != nullptr) {
-    std::memset(RoleNames[0], 0, sizeof RoleNames[0]);
-    NameFileParser parser(data, size);
-    ok = parser.Parse(SememeNames, RoleNames);
+  if (file != nullptr) {
+    std::memset(names->roles[0], 0, sizeof names->roles[0]);
+    NameFileParser parser(file->data(), file->size());
+    ok = parser.Parse(names->sememes, names->roles);
     if (!ok) ReportBadFile(kNameFile, parser.rule());
-    delete[] data;
   }
   if (!ok) {
-    std::memset(SememeNames, 0, sizeof SememeNames);
-    std::memset(RoleNames, 0, sizeof RoleNames);
+    std::memset(names->sememes, 0, sizeof names->sememes);
+    std::memset(names->roles, 0, sizeof names->roles);
   }
   return ok;
 }

@@ -15,6 +15,18 @@ struct NameTables {
   const RoleNameTable* roles = nullptr;
 };
 
+// The name tables themselves, as read from VeltraCDR.idx.
+struct NameTableSet {
+  SememeNameTable sememes = {};
+  RoleNameTable roles = {};
+  NameTables view() const { return NameTables{&sememes, &roles}; }
+};
+
+// Reads VeltraCDR.idx from the current directory into *names. False, after a message and with
+// both tables emptied, when the file breaks its format; ends the process when it cannot be
+// opened or closed.
+bool ReadNameTables(NameTableSet* names);
+
 // Binary search of the sorted sememe slots. Returns the slot index, or -1 (after printing
 // the not-found message) when no slot equals name.
 int FindSememe(const NameTables& names, const char* name);
@@ -23,5 +35,10 @@ int FindRole(const NameTables& names, const char* name);
 
 // The 19 sememes the searches rest on, in KeySememes order.
 extern const char* const kKeySememeNames[kKeySememeCount];
+
+// Looks up every key sememe into keys (kKeySememeCount entries). A missing one is kNotFound16,
+// which no stored DEF item holds, so the searches that rest on it find nothing; the not-found
+// message is printed once, for the first. True when all were found.
+bool ResolveKeySememes(const NameTables& names, uint16_t* keys);
 
 }  // namespace veltra

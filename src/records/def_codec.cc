@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/le_bytes.h"
-#include "engine/platform.h"
+#include "platform/env.h"
 
 namespace veltra {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/knowledge_base.h"
-#include "engine/platform.h"
+#include "platform/env.h"
 
 namespace veltra {
 
@@ -104,7 +104,7 @@ void LocateDuplicate(const NameTables& names, const char* text, int32_t length, 
 }
 
 bool KnowledgeBase::VerifyDEF(const char* text, int32_t length, int32_t* position,
-                              int32_t* error_length) {
+                              int32_t* error_length) const {
   if (length < 0) return false;
   // Our own copy, cut up in place; the caller's text need not end with a NUL.
   std::unique_ptr<char[]> copy(new char[static_cast<size_t>(length) + 1]);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "engine/knowledge_base.h"
 #include "engine/le_bytes.h"
 #include "records/def_codec.h"
 #include "records/record_no.h"
@@ -41,61 +40,41 @@ char* ReadRecordField(const NameTables& names, const uint8_t* record, Field fiel
   return CopyBytes(buffer, record + start, end - start);
 }
 
-void RecordCursor::Init(uint8_t* const* area, const SememeNameTable* sememes,
-                        const RoleNameTable* roles) {
-  area_ = area;
-  sememes_ = sememes;
-  roles_ = roles;
-  offset_ = 0;
-  length_ = 0;
-  no_ = 0;
-  gc_end_ = wc_end_ = ec_end_ = we_end_ = ge_end_ = ee_end_ = 0;
-}
-
 bool RecordCursor::MoveTo(int32_t offset) {
-  if (area_ == nullptr || *area_ == nullptr) return false;
-  const uint8_t* record = *area_ + offset;
-  const int32_t no = LoadLe32(record + kNoBytes);
+  if (area_ == nullptr) return false;
+  const uint8_t* record = area_ + offset;
+  const int32_t stored = LoadLe32(record + kNoBytes);
+  const int32_t no = marks_ != nullptr ? marks_->NoOf(stored) : stored;
   if (no < 0) return false;
   offset_ = offset;
   length_ = record[kLengthByte];
   no_ = no;
-  wc_end_ = record[5];
-  gc_end_ = record[6];
-  ec_end_ = record[7];
-  we_end_ = record[8];
-  ge_end_ = record[9];
-  ee_end_ = record[10];
+  std::memcpy(ends_, record + kFirstEndByte, sizeof ends_);
   return true;
 }
 
 char* RecordCursor::GetNoText(char* buffer) const { return FormatNo(buffer, no_); }
 
 char* RecordCursor::GetField(Field field, char* buffer) const {
-  if (field == Field::kDEF) return DecodeDef(names(), GetEncodedDef(), buffer);
-  const uint8_t ends[6] = {wc_end_, gc_end_, ec_end_, we_end_, ge_end_, ee_end_};
+  if (field == Field::kDEF) return DecodeDef(names_, GetEncodedDef(), buffer);
   int start = 0, end = 0;
-  FieldSpan(ends, field, &start, &end);
+  FieldSpan(ends_, field, &start, &end);
   return CopyField(buffer, offset_ + start, end - start);
 }
 
 char* RecordCursor::GetFieldAt(int32_t offset, Field field, char* buffer) const {
-  return ReadRecordField(names(), *area_ + offset, field, buffer);
+  return ReadRecordField(names_, area_ + offset, field, buffer);
 }
 
-const uint8_t* RecordCursor::GetEncodedDef() const { return *area_ + offset_ + ee_end_; }
+const uint8_t* RecordCursor::GetEncodedDef() const { return area_ + offset_ + ends_[5]; }
 
 const uint8_t* RecordCursor::GetEncodedDefAt(int32_t offset) const {
-  const uint8_t* record = *area_ + offset;
+  const uint8_t* record = area_ + offset;
   return record + record[kDefStartByte];
 }
 
 char* RecordCursor::CopyField(char* buffer, int32_t offset, int n) const {
-  return CopyBytes(buffer, *area_ + offset, n);
-}
-
-int32_t KnowledgeBase::RecordNo(int32_t id) const {
-  return LoadLe32(RecordArea + RecordOffsets[static_cast<size_t>(id)] + kNoBytes);
+  return CopyBytes(buffer, area_ + offset, n);
 }
 
 }  // namespace veltra

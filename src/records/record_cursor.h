@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "files/name_tables.h"
+#include "records/record_set.h"
 
 namespace veltra {
 
@@ -23,13 +24,18 @@ enum class Field { kWC, kGC, kEC, kWE, kGE, kEE, kDEF };
 // kFieldBufferSize buffer, or the decoded DEF into a kDefTextSize buffer.
 char* ReadRecordField(const NameTables& names, const uint8_t* record, Field field, char* buffer);
 
+// Walks the records of one record area. A cursor is a few bytes and is made for the call that
+// walks with it, so that readers never share a position.
 class RecordCursor {
  public:
-  // Binds the cursor to the engine's RecordArea field (not its value) and name tables.
-  void Init(uint8_t* const* area, const SememeNameTable* sememes, const RoleNameTable* roles);
+  RecordCursor() = default;
+  // Reads the records of area (null: every move is refused), decoding DEFs with names; marks,
+  // when given, make the records marked there read as marked.
+  RecordCursor(const uint8_t* area, NameTables names, const RecordMarks* marks = nullptr)
+      : area_(area), names_(names), marks_(marks) {}
 
-  // Moves to the record at offset unless it is marked (negative NO); a refused move, and any
-  // move while no record area is attached, changes nothing.
+  // Moves to the record at offset unless it reads as marked (a negative NO); a refused move,
+  // and any move while there is no record area, changes nothing.
   bool MoveTo(int32_t offset);
   bool Rewind() { return MoveTo(0); }
   bool MoveNext() { return MoveTo(offset_ + length_); }
@@ -37,6 +43,7 @@ class RecordCursor {
   int32_t GetNo() const { return no_; }
   int32_t offset() const { return offset_; }
   uint8_t length() const { return length_; }
+  const uint8_t* record() const { return area_ + offset_; }
   char* GetNoText(char* buffer) const;
 
   // A text field (buffer kFieldBufferSize) or the DEF text (buffer kDefTextSize).
@@ -48,21 +55,16 @@ class RecordCursor {
   // Copies (n mod 256) bytes from the record area at offset and a NUL.
   char* CopyField(char* buffer, int32_t offset, int n) const;
 
-  NameTables names() const { return NameTables{sememes_, roles_}; }
+  NameTables names() const { return names_; }
 
  private:
-  uint8_t* const* area_ = nullptr;
-  const SememeNameTable* sememes_ = nullptr;
-  const RoleNameTable* roles_ = nullptr;
+  const uint8_t* area_ = nullptr;
+  NameTables names_;
+  const RecordMarks* marks_ = nullptr;
   int32_t offset_ = 0;
   uint8_t length_ = 0;
   int32_t no_ = 0;
-  uint8_t gc_end_ = 0;
-  uint8_t wc_end_ = 0;
-  uint8_t ec_end_ = 0;
-  uint8_t we_end_ = 0;
-  uint8_t ge_end_ = 0;
-  uint8_t ee_end_ = 0;
+  uint8_t ends_[6] = {};  // end offsets of W_C, G_C, E_C, W_E, G_E, E_E
 };
 
 }  // namespace veltra

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/knowledge_base.h"
-#include "engine/messages.h"
+#include "files/whole_file.h"
 #include "records/record_no.h"
 #include "records/text_unit.h"
 
@@ -22,39 +22,41 @@ constexpr int kNoDigits = 6;
 
 }  // namespace
 
-char* KnowledgeBase::GetItem(uint32_t id, uint8_t selector, char* buffer) {
-  if (id == 0 || id > static_cast<uint32_t>(RecordCount)) return nullptr;
+char* KnowledgeBase::GetItem(uint32_t id, uint8_t selector, char* buffer) const {
+  if (id == 0 || id > static_cast<uint32_t>(GetRecordCount())) return nullptr;
   const int32_t n =
       FindCurrentRecord(static_cast<int32_t>(id), selector == VELTRA_ITEM_RECORD_BACKWARD);
   if (n == 0) return nullptr;
-  if (!RecordCursor.MoveTo(RecordOffsets[n])) return FindTempUnit(n, selector, buffer);
+  RecordCursor cursor = Cursor();
+  if (!cursor.MoveTo(image_->records().offsets[n])) return FindTempUnit(n, selector, buffer);
   switch (selector) {
     case VELTRA_ITEM_RECORD:
     case VELTRA_ITEM_RECORD_BACKWARD:
-      return RenderRecord(buffer);
+      return RenderRecord(cursor, buffer);
     case VELTRA_ITEM_NO:
-      return RecordCursor.GetNoText(buffer);
+      return cursor.GetNoText(buffer);
     case VELTRA_ITEM_WC:
-      return RecordCursor.GetField(Field::kWC, buffer);
+      return cursor.GetField(Field::kWC, buffer);
     case VELTRA_ITEM_WE:
-      return RecordCursor.GetField(Field::kWE, buffer);
+      return cursor.GetField(Field::kWE, buffer);
     case VELTRA_ITEM_DEF:
-      return RecordCursor.GetField(Field::kDEF, buffer);
+      return cursor.GetField(Field::kDEF, buffer);
     default:
       return nullptr;
   }
 }
 
 int32_t KnowledgeBase::FindCurrentRecord(int32_t id, bool backward) const {
+  const int32_t count = GetRecordCount();
   // A modified record is present (its text is staged); only a deleted one is passed over.
   const auto downward = [&]() -> int32_t {
-    for (int32_t k = id < RecordCount ? id : RecordCount; k >= 1; --k) {
+    for (int32_t k = id < count ? id : count; k >= 1; --k) {
       if (RecordNo(k) != kNoDeleted) return k;
     }
     return 0;
   };
   const auto upward = [&]() -> int32_t {
-    for (int32_t k = id > 1 ? id : 1; k <= RecordCount; ++k) {
+    for (int32_t k = id > 1 ? id : 1; k <= count; ++k) {
       if (RecordNo(k) != kNoDeleted) return k;
     }
     return 0;
@@ -68,17 +70,8 @@ int32_t KnowledgeBase::FindCurrentRecord(int32_t id, bool backward) const {
   return found != 0 ? found : downward();
 }
 
-char* KnowledgeBase::FindTempUnit(int32_t id, uint8_t selector, char* buffer) {
-  if (TempUnits == nullptr) return nullptr;
-  const TempUnitStore& store = *TempUnits;
-  int32_t latest = -1;
-  if (id > 0 && static_cast<size_t>(id) < store.latest.size()) {
-    latest = store.latest[id];
-  } else {
-    for (int32_t k = TempUnitCount - 1; k >= 0 && latest < 0; --k) {
-      if (TempUnitId(k) == id) latest = k;
-    }
-  }
+char* KnowledgeBase::FindTempUnit(int32_t id, uint8_t selector, char* buffer) const {
+  const int32_t latest = edits_.LatestUnitOf(id);
   if (latest < 0) return nullptr;
   const uint8_t* unit = TempUnitAt(latest);
   switch (selector) {
@@ -101,20 +94,18 @@ char* KnowledgeBase::FindTempUnit(int32_t id, uint8_t selector, char* buffer) {
   }
 }
 
-void KnowledgeBase::ExportVeltra() {
+void KnowledgeBase::ExportVeltra() const {
+  const RecordSet& records = image_->records();
   std::string out;
-  out.reserve(static_cast<size_t>(RecordCount) * 128);
+  out.reserve(static_cast<size_t>(records.count) * 128);
   char unit[kItemBufferSize];
-  for (int32_t id = 1; id <= RecordCount; ++id) {
-    if (!RecordCursor.MoveTo(RecordOffsets[id])) continue;
-    out += RenderRecord(unit);
+  RecordCursor cursor = Cursor();
+  for (int32_t id = 1; id <= records.count; ++id) {
+    if (!cursor.MoveTo(records.offsets[id])) continue;
+    out += RenderRecord(cursor, unit);
     out += "\r\n";
   }
-  std::FILE* file = std::fopen(kExportFile, "wb");
-  if (file == nullptr) FatalCantOpen(kExportFile);
-  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  // A short write is a file that could not be completed, fatal like a failed close.
-  if (std::fclose(file) != 0 || !written) FatalCantClose();
+  WriteWholeFile(kExportFile, out.data(), out.size());
 }
 
 }  // namespace veltra

@@ -138,7 +138,7 @@ char* UnitField(char* buffer, const uint8_t* unit, const char* tag) {
   return nullptr;
 }
 
-char* KnowledgeBase::RenderRecord(char* buffer) {
+char* KnowledgeBase::RenderRecord(const RecordCursor& cursor, char* buffer) const {
   static constexpr const char* kFormats[8] = {"NO.=%s\r\n", "W_C=%s\r\n", "G_C=%s\r\n",
                                               "E_C=%s\r\n", "W_E=%s\r\n", "G_E=%s\r\n",
                                               "E_E=%s\r\n", "DEF=%s\r\n"};
@@ -149,9 +149,9 @@ char* KnowledgeBase::RenderRecord(char* buffer) {
   buffer[0] = 0;
   for (int line = 0; line < 8; ++line) {
     if (line == 0) {
-      RecordCursor.GetNoText(value);
+      cursor.GetNoText(value);
     } else {
-      RecordCursor.GetField(kFields[line - 1], value);
+      cursor.GetField(kFields[line - 1], value);
     }
     const int n = std::snprintf(buffer + used, kItemBufferSize - used, kFormats[line], value);
     if (n > 0) used += static_cast<size_t>(n);
@@ -159,7 +159,7 @@ char* KnowledgeBase::RenderRecord(char* buffer) {
   return buffer;
 }
 
-int32_t KnowledgeBase::ParseUnit(const char* unit, uint8_t* record) {
+int32_t KnowledgeBase::ParseUnit(const char* unit, uint8_t* record) const {
   int32_t no = 0;
   switch (ParseUnitChecked(Names(), unit, std::strlen(unit), record, &no)) {
     case UnitError::kNone:

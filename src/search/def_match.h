@@ -54,11 +54,10 @@ class DefView {
   int count_ = 0;
 };
 
-// The encoded DEF of record id (1 to RecordCount).
+// The encoded DEF of record id (1 to the record count).
 inline DefView RecordDef(const KnowledgeBase& kb, int32_t id) {
-  const int32_t offset = kb.RecordOffsets[id];
-  const uint8_t* record = kb.RecordArea + offset;
-  const uint8_t* encoded = kb.RecordCursor.GetEncodedDefAt(offset);
+  const uint8_t* record = kb.image()->records().At(id);
+  const uint8_t* encoded = record + record[10];
   return DefView(encoded, static_cast<int>(record + record[0] - encoded));
 }
 
@@ -71,9 +70,9 @@ struct PostingRun {
 // The run of (sememe, role) read from the start table; empty for the placeholder sememe,
 // for indexes outside the tables, for the last cell (whose end the table does not hold) and
 // for starts that are out of order or beyond the postings.
-inline PostingRun SememeRoleRun(const int32_t* starts, uint16_t sememe, uint8_t role) {
+inline PostingRun SememeRoleRun(Int32View starts, uint16_t sememe, uint8_t role) {
   if (sememe >= kSememeCount || role >= kRoleCount) return {};
-  const int cell = sememe * kRoleCount + role;
+  const size_t cell = size_t{sememe} * kRoleCount + role;
   if (cell + 1 >= kPairCount) return {};
   const int32_t begin = starts[cell], end = starts[cell + 1];
   if (begin < 0 || end < begin || end > starts[kPairCount - 1]) return {};
@@ -93,7 +92,7 @@ inline DefItems ReadItems(const DefView& def) {
 }
 
 // Orders a filled group by the word of the searched language; an empty group stays as it is.
-inline void OrderGroupByWord(KnowledgeBase& kb, HitGroup* group, bool english) {
+inline void OrderGroupByWord(const KnowledgeBase& kb, HitGroup* group, bool english) {
   if (group->count <= 0) return;
   if (english) {
     kb.OrderHitGroupByEnglish(group);
@@ -102,13 +101,8 @@ inline void OrderGroupByWord(KnowledgeBase& kb, HitGroup* group, bool english) {
   }
 }
 
-// A record id that names a current record: every search leaves marked records out.
-inline bool IsCurrentRecord(const KnowledgeBase& kb, int32_t id) {
-  return id >= 1 && id <= kb.RecordCount && kb.RecordNo(id) >= 0;
-}
-
 // Index of an entry of keys (count entries, ascending) that holds sememe, by halving; not
 // necessarily the first such entry. kNotFound16 when none does.
-uint16_t FindPairIndex(UInt16Array keys, uint16_t count, uint16_t sememe);
+uint16_t FindPairIndex(UInt16View keys, uint16_t count, uint16_t sememe);
 
 }  // namespace veltra

@@ -13,7 +13,7 @@
 
 namespace veltra {
 
-uint16_t FindPairIndex(UInt16Array keys, uint16_t count, uint16_t sememe) {
+uint16_t FindPairIndex(UInt16View keys, uint16_t count, uint16_t sememe) {
   if (count == 0) return kNotFound16;
   int lo = 0, hi = count, mid = hi / 2;
   for (;;) {
@@ -32,53 +32,54 @@ namespace {
 
 // Every current record whose DEF has the header and the items, in the order they are
 // appended to a group: run order for one item, ascending ids for several.
-void CollectMatches(KnowledgeBase& kb, uint8_t header, const DefItems& items,
+void CollectMatches(const KnowledgeBase& kb, uint8_t header, const DefItems& items,
                     std::vector<int32_t>* matched) {
   const int n = header & 0x0F;
+  const Image& image = *kb.image();
+  const Int32View starts = image.sememe_role_starts();
+  const Int32View postings = image.sememe_role_postings();
   // Candidate id, met in the run of source item i, has the header and item i's symbol.
   auto qualifies = [&](int32_t id, int i) {
-    if (!IsCurrentRecord(kb, id)) return false;
+    if (!kb.IsCurrentId(id)) return false;
     const DefView def = RecordDef(kb, id);
     return def.header() == header && i < def.count() && def.symbol(i) == items.symbols[i];
   };
 
   if (n == 1) {
-    const PostingRun run = SememeRoleRun(kb.SememeRoleStarts, items.sememes[0], items.roles[0]);
+    const PostingRun run = SememeRoleRun(starts, items.sememes[0], items.roles[0]);
     for (int32_t p = run.begin; p < run.end; ++p) {
-      const int32_t id = kb.SememeRolePostings[p];
+      const int32_t id = postings[static_cast<size_t>(p)];
       if (qualifies(id, 0)) matched->push_back(id);
     }
-  } else if (n >= 2 && kb.HitCounters != nullptr) {
-    // A record matches when its counter reaches exactly n over the n runs. Only the ids the
-    // runs name can count, so only their counters are cleared and read, and the matches are
-    // put into ascending id order as a full scan of the counters would give them.
-    uint8_t* counters = kb.HitCounters;
-    PostingRun runs[kMaxDefItems];
+  } else if (n >= 2) {
+    // A record matches when it qualifies exactly n times over the n runs. Each run's
+    // qualifying ids are gathered in this call, ascending as the run is, and counted by
+    // merging them, so the search needs no table over all records, and the matches come out
+    // in ascending id order.
+    std::vector<int32_t> met[kMaxDefItems];
+    size_t at[kMaxDefItems] = {};
     for (int i = 0; i < n; ++i) {
-      runs[i] = SememeRoleRun(kb.SememeRoleStarts, items.sememes[i], items.roles[i]);
+      const PostingRun run = SememeRoleRun(starts, items.sememes[i], items.roles[i]);
+      met[i].reserve(static_cast<size_t>(run.end - run.begin));
+      for (int32_t p = run.begin; p < run.end; ++p) {
+        const int32_t id = postings[static_cast<size_t>(p)];
+        if (qualifies(id, i)) met[i].push_back(id);
+      }
     }
-    auto for_each_listed = [&](auto&& visit) {
+    for (;;) {
+      int32_t lowest = INT32_MAX;
       for (int i = 0; i < n; ++i) {
-        for (int32_t p = runs[i].begin; p < runs[i].end; ++p) {
-          const int32_t id = kb.SememeRolePostings[p];
-          if (id >= 1 && id <= kb.RecordCount) visit(id, i);
-        }
+        if (at[i] < met[i].size()) lowest = std::min(lowest, met[i][at[i]]);
       }
-    };
-    for_each_listed([&](int32_t id, int) { counters[id] = 0; });
-    // A record listed twice in one run counts twice, so a DEF holding one pair twice
-    // overshoots n and matches nothing.
-    for_each_listed([&](int32_t id, int i) {
-      if (qualifies(id, i)) ++counters[id];
-    });
-    const size_t first = matched->size();
-    for_each_listed([&](int32_t id, int) {
-      if (counters[id] == n) {
-        matched->push_back(id);
-        counters[id] = 0;  // taken once
+      if (lowest == INT32_MAX) break;
+      // A record listed twice in one run counts twice, so a DEF holding one pair twice
+      // overshoots n and matches nothing.
+      int count = 0;
+      for (int i = 0; i < n; ++i) {
+        for (; at[i] < met[i].size() && met[i][at[i]] == lowest; ++at[i]) ++count;
       }
-    });
-    std::sort(matched->begin() + static_cast<std::ptrdiff_t>(first), matched->end());
+      if (count == n) matched->push_back(lowest);
+    }
   }
   // A DEF without items matches nothing.
 }
@@ -103,11 +104,11 @@ int KeepIds(int32_t* ids, int count, Keep&& keep) {
 class SameFieldAs {
  public:
   SameFieldAs(const KnowledgeBase& kb, int32_t source, Field field) : kb_(kb), field_(field) {
-    kb.RecordCursor.GetFieldAt(kb.RecordOffsets[source], field, want_);
+    ReadRecordField(kb.Names(), kb.image()->records().At(source), field, want_);
   }
   bool operator()(int32_t id) const {
     char have[kFieldBufferSize];
-    kb_.RecordCursor.GetFieldAt(kb_.RecordOffsets[id], field_, have);
+    ReadRecordField(kb_.Names(), kb_.image()->records().At(id), field_, have);
     return std::strcmp(want_, have) == 0;
   }
 
@@ -132,7 +133,7 @@ class SameExtraTextAs {
 }  // namespace
 
 void KnowledgeBase::MatchItems(HitGroup* group, uint8_t header, const DefItems& items,
-                               int* running) {
+                               int* running) const {
   std::vector<int32_t> matched;
   CollectMatches(*this, header, items, &matched);
   AppendToGroup(group, matched.data(), matched.size(), running);
@@ -141,7 +142,7 @@ void KnowledgeBase::MatchItems(HitGroup* group, uint8_t header, const DefItems& 
 namespace {
 
 // Mode 0x2001: one group per hit, empty groups included.
-int SameDefinition(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool english) {
+int SameDefinition(const KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool english) {
   int g = 0;
   for (int q = 0; q < hits.count && g < kMaxGroups; ++q) {
     const int32_t h = hits.ids[q];
@@ -165,7 +166,7 @@ int SameDefinition(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, boo
 }
 
 // The first entry of sememe in keys, or kNotFound16.
-int FirstPairEntry(UInt16Array keys, uint16_t count, uint16_t sememe) {
+int FirstPairEntry(UInt16View keys, uint16_t count, uint16_t sememe) {
   int e = FindPairIndex(keys, count, sememe);
   if (e == kNotFound16) return kNotFound16;
   while (e > 0 && keys[e - 1] == sememe) --e;
@@ -174,26 +175,28 @@ int FirstPairEntry(UInt16Array keys, uint16_t count, uint16_t sememe) {
 
 // Mode 0x2002: the value sememe (item 3) of an attribute-value DEF replaced by each of its
 // counterparts, the polarity item swapped for the first counterpart.
-int OppositeValue(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool english) {
-  const uint16_t avalue = kb.KeySememes[0], desired = kb.KeySememes[1],
-                 undesired = kb.KeySememes[3];
+int OppositeValue(const KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool english) {
+  const uint16_t avalue = kb.KeySememes()[0], desired = kb.KeySememes()[1],
+                 undesired = kb.KeySememes()[3];
+  const Image& image = *kb.image();
+  const UInt16View keys = image.value_pair_keys(), values = image.value_pair_values();
+  const uint16_t pairs = image.value_pair_count();
   int g = 0;
   for (int q = 0; q < hits.count && g < kMaxGroups; ++q) {
     const int32_t h = hits.ids[q];
     const DefView def = RecordDef(kb, h);
     if (def.count() < 3 || def.sememe(0) != avalue) continue;
     const uint16_t key = def.sememe(2);
-    const int first = FirstPairEntry(kb.ValuePairKeys, kb.ValuePairCount, key);
+    const int first = FirstPairEntry(keys, pairs, key);
     if (first == kNotFound16) continue;
     const uint8_t header = def.header();
     const int n = header & 0x0F;
     uint8_t working_header = header;
     DefItems working;
-    for (int e = first; e < kb.ValuePairCount && kb.ValuePairKeys[e] == key && g < kMaxGroups;
-         ++e) {
+    for (int e = first; e < pairs && keys[e] == key && g < kMaxGroups; ++e) {
       int running = 0;
       if (e == first) working = ReadItems(def);
-      working.sememes[2] = kb.ValuePairValues[e];
+      working.sememes[2] = values[e];
       HitGroup* group = &groups[g++];
       group->source = h;
       const uint16_t last = working.sememes[n - 1];
@@ -213,20 +216,23 @@ int OppositeValue(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool
 }
 
 // Mode 0x2003: the head sememe (item 1) replaced by each of its counterparts.
-int CounterpartHead(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool english) {
+int CounterpartHead(const KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool english) {
+  const Image& image = *kb.image();
+  const UInt16View keys = image.head_pair_keys(), values = image.head_pair_values();
+  const uint16_t pairs = image.head_pair_count();
   int g = 0;
   for (int q = 0; q < hits.count && g < kMaxGroups; ++q) {
     const int32_t h = hits.ids[q];
     const DefView def = RecordDef(kb, h);
     if (def.count() < 1) continue;
     const uint16_t key = def.sememe(0);
-    const int first = FirstPairEntry(kb.HeadPairKeys, kb.HeadPairCount, key);
+    const int first = FirstPairEntry(keys, pairs, key);
     if (first == kNotFound16) continue;
     DefItems working;
-    for (int e = first; e < kb.HeadPairCount && kb.HeadPairKeys[e] == key && g < kMaxGroups; ++e) {
+    for (int e = first; e < pairs && keys[e] == key && g < kMaxGroups; ++e) {
       int running = 0;
       if (e == first) working = ReadItems(def);
-      working.sememes[0] = kb.HeadPairValues[e];
+      working.sememes[0] = values[e];
       HitGroup* group = &groups[g++];
       group->source = h;
       kb.MatchItems(group, def.header(), working, &running);
@@ -238,19 +244,7 @@ int CounterpartHead(KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bo
 
 }  // namespace
 
-void KnowledgeBase::KeepSameEnglishWord(HitGroup* group, int32_t source) {
-  group->count = KeepIds(group->ids, group->count, SameFieldAs(*this, source, Field::kWE));
-}
-
-void KnowledgeBase::KeepSameChineseWord(HitGroup* group, int32_t source) {
-  group->count = KeepIds(group->ids, group->count, SameFieldAs(*this, source, Field::kWC));
-}
-
-void KnowledgeBase::KeepSameExtraText(HitGroup* group, int32_t source) {
-  group->count = KeepIds(group->ids, group->count, SameExtraTextAs(*this, source));
-}
-
-int32_t KnowledgeBase::SearchDEF(const char* word, HitGroup* groups, int32_t mode) {
+int32_t KnowledgeBase::SearchDEF(const char* word, HitGroup* groups, int32_t mode) const {
   const bool english = (mode & VELTRA_ENGLISH) != 0;
   auto hits = std::make_unique<HitList>();
   SearchExactWord(word, english, hits.get());

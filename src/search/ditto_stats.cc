@@ -20,10 +20,12 @@ namespace {
 // marked records, waiting for a commit, are left out of every count.
 template <typename Visit>
 void WalkCurrentRecords(const KnowledgeBase& kb, Visit&& visit) {
+  const RecordSet& records = kb.image()->records();
+  const RecordMarks& marks = kb.Edits().marks();
   int32_t offset = 0;
-  for (int32_t i = 0; i < kb.RecordCount; ++i) {
-    const uint8_t* record = kb.RecordArea + offset;
-    if (LoadLe32(record + 1) >= 0) visit(offset);
+  for (int32_t i = 0; i < records.count; ++i) {
+    const uint8_t* record = records.area + offset;
+    if (marks.NoOf(LoadLe32(record + 1)) >= 0) visit(offset);
     if (record[0] == 0) break;  // a zero length would hold the walk on one record
     offset += record[0];
   }
@@ -33,9 +35,10 @@ void WalkCurrentRecords(const KnowledgeBase& kb, Visit&& visit) {
 int CountRunsInOrder(const KnowledgeBase& kb, bool with_def) {
   char word[2][kFieldBufferSize], def[2][kDefTextSize];
   int count = 0, cur = 0;
+  const RecordCursor cursor = kb.Cursor();
   WalkCurrentRecords(kb, [&](int32_t offset) {
-    kb.RecordCursor.GetFieldAt(offset, Field::kWC, word[cur]);
-    if (with_def) kb.RecordCursor.GetFieldAt(offset, Field::kDEF, def[cur]);
+    cursor.GetFieldAt(offset, Field::kWC, word[cur]);
+    if (with_def) cursor.GetFieldAt(offset, Field::kDEF, def[cur]);
     const int prev = 1 - cur;
     if (count == 0 || std::strcmp(word[cur], word[prev]) != 0 ||
         (with_def && std::strcmp(def[cur], def[prev]) != 0)) {
@@ -48,7 +51,7 @@ int CountRunsInOrder(const KnowledgeBase& kb, bool with_def) {
 
 // Distinct W_E values (with_def: distinct pairs of W_E and DEF text) through a sorted row
 // table: W_E at position 0, space-padded to the longest, then the DEF text.
-int CountSortedRows(KnowledgeBase& kb, bool with_def) {
+int CountSortedRows(const KnowledgeBase& kb, bool with_def) {
   int rows_needed = 0;
   WalkCurrentRecords(kb, [&](int32_t) { ++rows_needed; });
   if (rows_needed == 0) return 0;
@@ -57,15 +60,16 @@ int CountSortedRows(KnowledgeBase& kb, bool with_def) {
   RowTable table = MakeRowTable(width, rows_needed);
   int i = 0;
   char word[kFieldBufferSize];
+  const RecordCursor cursor = kb.Cursor();
   WalkCurrentRecords(kb, [&](int32_t offset) {
     char* row = table.rows[i++];
     if (with_def) {
-      kb.RecordCursor.GetFieldAt(offset, Field::kWE, word);
+      cursor.GetFieldAt(offset, Field::kWE, word);
       // Without its NUL: the rest of the column stays padded with spaces.
       PutRowText(row, 0, word, static_cast<int32_t>(std::strlen(word)));
-      kb.RecordCursor.GetFieldAt(offset, Field::kDEF, row + w);
+      cursor.GetFieldAt(offset, Field::kDEF, row + w);
     } else {
-      kb.RecordCursor.GetFieldAt(offset, Field::kWE, row);
+      cursor.GetFieldAt(offset, Field::kWE, row);
     }
   });
   SortRows(table.rows, rows_needed);
@@ -87,50 +91,55 @@ int CountDistinctRows(char* const* rows, int count) {
   return distinct;
 }
 
-int32_t KnowledgeBase::GetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids) {
+int32_t KnowledgeBase::GetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids) const {
   const int s = FindSememe(sememe);
-  if (s < 0 || id < 1 || id > RecordCount) return 0;
+  if (s < 0 || id < 1 || id > GetRecordCount()) return 0;
+  const RecordCursor cursor = Cursor();
+  const Int32View offsets = image_->records().offsets;
+  const Int32View postings = image_->sememe_role_postings();
   char want[kDefTextSize], have[kDefTextSize];
-  RecordCursor.GetFieldAt(RecordOffsets[id], Field::kDEF, want);
+  cursor.GetFieldAt(offsets[id], Field::kDEF, want);
   int written = 0;
-  const PostingRun run = SememeRoleRun(SememeRoleStarts, static_cast<uint16_t>(s), 0);
+  const PostingRun run = SememeRoleRun(image_->sememe_role_starts(), static_cast<uint16_t>(s), 0);
   // A build never posts more than VELTRA_DITTO_IDS ids under one pair, and the host's array
   // holds that many: a longer run in a loaded file stops there.
   for (int32_t p = run.begin; p < run.end && written < VELTRA_DITTO_IDS; ++p) {
-    const int32_t c = SememeRolePostings[p];
-    if (!IsCurrentRecord(*this, c)) continue;
-    RecordCursor.GetFieldAt(RecordOffsets[c], Field::kDEF, have);
+    const int32_t c = postings[static_cast<size_t>(p)];
+    if (!IsCurrentId(c)) continue;
+    cursor.GetFieldAt(offsets[c], Field::kDEF, have);
     if (std::strcmp(want, have) == 0) ids[written++] = c;
   }
   return written;
 }
 
-int32_t KnowledgeBase::GetUnDittoWord(int32_t id, int32_t language, int32_t* ids) {
-  if (id < 1 || id > RecordCount) return 0;
+int32_t KnowledgeBase::GetUnDittoWord(int32_t id, int32_t language, int32_t* ids) const {
+  if (id < 1 || id > GetRecordCount()) return 0;
+  const RecordCursor cursor = Cursor();
   char def[kDefTextSize], word[kFieldBufferSize];
-  const int32_t offset = RecordOffsets[id];
-  RecordCursor.GetFieldAt(offset, Field::kDEF, def);
+  const int32_t offset = image_->records().offsets[id];
+  cursor.GetFieldAt(offset, Field::kDEF, def);
   auto same_word = std::make_unique<HitList>();
   same_word->count = 0;
   if (language == VELTRA_ENGLISH) {
-    FindEnglishExact(RecordCursor.GetFieldAt(offset, Field::kWE, word), same_word.get());
+    FindEnglishExact(cursor.GetFieldAt(offset, Field::kWE, word), same_word.get());
   } else {
-    FindChineseExact(RecordCursor.GetFieldAt(offset, Field::kWC, word), same_word.get());
+    FindChineseExact(cursor.GetFieldAt(offset, Field::kWC, word), same_word.get());
   }
   return SelectByDEF(same_word.get(), def, ids);
 }
 
-int32_t KnowledgeBase::SameWordRunLength(const char* text, int32_t first) {
+int32_t KnowledgeBase::SameWordRunLength(const char* text, int32_t first) const {
+  const RecordSet& records = image_->records();
   char word[kFieldBufferSize];
-  for (int32_t i = first + 1; i <= RecordCount; ++i) {
-    if (std::strcmp(RecordCursor.GetFieldAt(RecordOffsets[i], Field::kWC, word), text) != 0) {
+  for (int32_t i = first + 1; i <= records.count; ++i) {
+    if (std::strcmp(ReadRecordField(Names(), records.At(i), Field::kWC, word), text) != 0) {
       return i - first;
     }
   }
-  return RecordCount + 1 - first;
+  return records.count + 1 - first;
 }
 
-bool KnowledgeBase::UnitMatchesRecord(const uint8_t* unit, int32_t id) {
+bool KnowledgeBase::UnitMatchesRecord(const uint8_t* unit, int32_t id) const {
   static constexpr struct {
     const char* tag;
     Field field;
@@ -139,17 +148,17 @@ bool KnowledgeBase::UnitMatchesRecord(const uint8_t* unit, int32_t id) {
   char want[kFieldBufferSize], have[kDefTextSize];
   for (const auto& c : kCompared) {
     if (UnitField(want, unit, c.tag) == nullptr) return false;  // a unit without the line
-    RecordCursor.GetFieldAt(RecordOffsets[id], c.field, have);
+    ReadRecordField(Names(), image_->records().At(id), c.field, have);
     if (std::strcmp(want, have) != 0) return false;
   }
   return true;
 }
 
-int32_t KnowledgeBase::SameRecordID(const uint8_t* unit) {
+int32_t KnowledgeBase::SameRecordID(const uint8_t* unit) const {
   char word[kFieldBufferSize];
   if (UnitField(word, unit, "W_C=") == nullptr) return 0;
   const int32_t first = FirstRecordOfWord(word);
-  if (first < 1 || first > RecordCount) return 0;
+  if (first < 1 || first > GetRecordCount()) return 0;
   const int32_t n = SameWordRunLength(word, first);
   for (int32_t k = 0; k < n; ++k) {
     const int32_t id = first + k;
@@ -158,27 +167,29 @@ int32_t KnowledgeBase::SameRecordID(const uint8_t* unit) {
   return 0;
 }
 
-int KnowledgeBase::LongestEnglishWord() {
+int KnowledgeBase::LongestEnglishWord() const {
+  const RecordCursor cursor = Cursor();
   char word[kFieldBufferSize];
   int longest = 0;
   WalkCurrentRecords(*this, [&](int32_t offset) {
-    const int n = static_cast<int>(std::strlen(RecordCursor.GetFieldAt(offset, Field::kWE, word)));
+    const int n = static_cast<int>(std::strlen(cursor.GetFieldAt(offset, Field::kWE, word)));
     if (n > longest) longest = n;
   });
   return longest;
 }
 
-int KnowledgeBase::LongestDefText() {
+int KnowledgeBase::LongestDefText() const {
+  const RecordCursor cursor = Cursor();
   char def[kDefTextSize];
   int longest = 0;
   WalkCurrentRecords(*this, [&](int32_t offset) {
-    const int n = static_cast<int>(std::strlen(RecordCursor.GetFieldAt(offset, Field::kDEF, def)));
+    const int n = static_cast<int>(std::strlen(cursor.GetFieldAt(offset, Field::kDEF, def)));
     if (n > longest) longest = n;
   });
   return longest;
 }
 
-int32_t KnowledgeBase::StatItemCount(uint16_t code) {
+int32_t KnowledgeBase::StatItemCount(uint16_t code) const {
   switch (code) {
     case VELTRA_STAT_WC:
       return CountRunsInOrder(*this, false);

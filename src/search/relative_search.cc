@@ -55,14 +55,16 @@ bool HeadMarked(const DefView& def, uint16_t head, uint8_t mark) {
 // Walks the candidates of head, the records naming it without a role, and appends those that
 // match to groups[*group]; a group is kept only when something matched.
 template <typename Match>
-void FillGroup(KnowledgeBase& kb, HitGroup* groups, uint16_t head, int* group, bool english,
+void FillGroup(const KnowledgeBase& kb, HitGroup* groups, uint16_t head, int* group, bool english,
                Match&& match) {
   HitGroup* g = &groups[*group];
   int count = 0;
-  const PostingRun run = SememeRoleRun(kb.SememeRoleStarts, head, 0);
+  const Image& image = *kb.image();
+  const PostingRun run = SememeRoleRun(image.sememe_role_starts(), head, 0);
+  const Int32View postings = image.sememe_role_postings();
   for (int32_t p = run.begin; p < run.end && count < kGroupIds; ++p) {
-    const int32_t id = kb.SememeRolePostings[p];
-    if (!IsCurrentRecord(kb, id)) continue;
+    const int32_t id = postings[static_cast<size_t>(p)];
+    if (!kb.IsCurrentId(id)) continue;
     const DefView def = RecordDef(kb, id);
     if (def.count() >= 1 && match(def)) g->ids[count++] = id;
   }
@@ -74,7 +76,7 @@ void FillGroup(KnowledgeBase& kb, HitGroup* groups, uint16_t head, int* group, b
 
 }  // namespace
 
-int KnowledgeBase::CollectHeads(const HitList& hits, uint16_t* heads, int32_t* sources) {
+int KnowledgeBase::CollectHeads(const HitList& hits, uint16_t* heads, int32_t* sources) const {
   int taken = 0;
   uint16_t last = kNotFound16;  // the sentinel before the first head
   for (int q = 0; q < hits.count && taken < kMaxHeads; ++q) {
@@ -93,14 +95,14 @@ int KnowledgeBase::CollectHeads(const HitList& hits, uint16_t* heads, int32_t* s
 }
 
 void KnowledgeBase::MatchMarkedHead(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
-                                    uint16_t key, bool english) {
+                                    uint16_t key, bool english) const {
   FillGroup(*this, groups, head, group, english, [&](const DefView& def) {
     return def.sememe(0) == key && HeadMarked(def, head, mark);
   });
 }
 
 void KnowledgeBase::MatchMarkedSecond(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
-                                      uint16_t key, bool english) {
+                                      uint16_t key, bool english) const {
   FillGroup(*this, groups, head, group, english, [&](const DefView& def) {
     return def.count() >= 2 && def.sememe(0) == key && def.symbol(1) == mark &&
            def.sememe(1) == head;
@@ -108,8 +110,8 @@ void KnowledgeBase::MatchMarkedSecond(HitGroup* groups, uint16_t head, int* grou
 }
 
 void KnowledgeBase::MatchKeySet(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
-                                const uint16_t* keys, int key_count, bool english) {
-  const uint16_t part = KeySememes[kPart];
+                                const uint16_t* keys, int key_count, bool english) const {
+  const uint16_t part = key_sememes_[kPart];
   auto is_key = [&](uint16_t sememe) {
     for (int k = 0; k < key_count; ++k) {
       if (keys[k] == sememe) return true;
@@ -124,7 +126,7 @@ void KnowledgeBase::MatchKeySet(HitGroup* groups, uint16_t head, int* group, uin
   });
 }
 
-int32_t KnowledgeBase::SearchRelative(const char* word, HitGroup* groups, int32_t mode) {
+int32_t KnowledgeBase::SearchRelative(const char* word, HitGroup* groups, int32_t mode) const {
   const bool english = (mode & VELTRA_ENGLISH) != 0;
   auto hits = std::make_unique<HitList>();
   SearchExactWord(word, english, hits.get());
@@ -132,7 +134,7 @@ int32_t KnowledgeBase::SearchRelative(const char* word, HitGroup* groups, int32_
   int32_t sources[kMaxHeads];
   const int head_count = CollectHeads(*hits, heads, sources);
 
-  const uint16_t* ks = KeySememes;
+  const uint16_t* ks = key_sememes_;
   const uint16_t agents[] = {ks[kHuman], ks[kOrganization], ks[kInstitution], ks[kArmy],
                              ks[kCommunity]};
   const uint16_t places[] = {ks[kInstitutePlace], ks[kPlace], ks[kBuilding],

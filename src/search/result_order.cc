@@ -30,24 +30,26 @@ struct RenderedHit {
 
 // Orders ids[0, count) in place by (first field, DEF text if def_second, NO) and keeps one id
 // per run of equal keys. Returns the number of ids kept.
-int32_t OrderIds(KnowledgeBase& kb, int32_t* ids, int32_t count, Field first, bool def_second,
+int32_t OrderIds(const KnowledgeBase& kb, int32_t* ids, int32_t count, Field first, bool def_second,
                  Collapse collapse) {
   std::string arena;
   std::vector<RenderedHit> hits;
   hits.reserve(static_cast<size_t>(count));
   int32_t w1 = 0, w2 = 0;
   char text[kDefTextSize];
+  RecordCursor cursor = kb.Cursor();
+  const Int32View offsets = kb.image()->records().offsets;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = ids[i];
-    if (!kb.IsCurrentId(id) || !kb.RecordCursor.MoveTo(kb.RecordOffsets[id])) continue;
+    if (!kb.IsCurrentId(id) || !cursor.MoveTo(offsets[id])) continue;
     RenderedHit hit{};
-    hit.no = kb.RecordCursor.GetNo();
-    kb.RecordCursor.GetField(first, text);
+    hit.no = cursor.GetNo();
+    cursor.GetField(first, text);
     hit.first = arena.size();
     hit.first_length = static_cast<int32_t>(std::strlen(text));
     arena.append(text, static_cast<size_t>(hit.first_length));
     if (def_second) {
-      kb.RecordCursor.GetField(Field::kDEF, text);
+      cursor.GetField(Field::kDEF, text);
       hit.second = arena.size();
       hit.second_length = static_cast<int32_t>(std::strlen(text));
       arena.append(text, static_cast<size_t>(hit.second_length));
@@ -100,42 +102,38 @@ int32_t GroupCount(const HitGroup* group) { return std::clamp(group->count, 0, k
 
 }  // namespace
 
-bool KnowledgeBase::IsCurrentId(int32_t id) const {
-  return id >= 1 && id <= RecordCount && RecordNo(id) >= 0;
-}
-
-void KnowledgeBase::OrderHitListByChinese(HitList* hits) {
+void KnowledgeBase::OrderHitListByChinese(HitList* hits) const {
   hits->count = OrderIds(*this, hits->ids, ListCount(hits), Field::kWC, true, Collapse::kKeyPart);
 }
 
-void KnowledgeBase::OrderHitListByEnglish(HitList* hits) {
+void KnowledgeBase::OrderHitListByEnglish(HitList* hits) const {
   hits->count = OrderIds(*this, hits->ids, ListCount(hits), Field::kWE, true, Collapse::kKeyPart);
 }
 
-void KnowledgeBase::OrderHitGroupByChinese(HitGroup* group) {
+void KnowledgeBase::OrderHitGroupByChinese(HitGroup* group) const {
   group->count =
       OrderIds(*this, group->ids, GroupCount(group), Field::kWC, false, Collapse::kKeyPart);
 }
 
-void KnowledgeBase::OrderHitGroupByEnglish(HitGroup* group) {
+void KnowledgeBase::OrderHitGroupByEnglish(HitGroup* group) const {
   group->count =
       OrderIds(*this, group->ids, GroupCount(group), Field::kWE, false, Collapse::kKeyPart);
 }
 
-int32_t KnowledgeBase::OrderSememeHits(HitList* hits) {
+int32_t KnowledgeBase::OrderSememeHits(HitList* hits) const {
   hits->count =
       OrderIds(*this, hits->ids, ListCount(hits), Field::kDEF, false, Collapse::kFullText);
   return hits->count;
 }
 
-int32_t KnowledgeBase::SelectByDEF(const HitList* hits, const char* def, int32_t* out) {
+int32_t KnowledgeBase::SelectByDEF(const HitList* hits, const char* def, int32_t* out) const {
   const int32_t count = ListCount(hits);
   int32_t written = 0;
   char text[kDefTextSize];
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = hits->ids[i];
     if (!IsCurrentId(id)) continue;
-    RecordCursor.GetFieldAt(RecordOffsets[id], Field::kDEF, text);
+    ReadRecordField(Names(), image_->records().At(id), Field::kDEF, text);
     if (std::strcmp(text, def) == 0) out[written++] = id;
   }
   return written;

@@ -32,13 +32,9 @@ void FreeRowTable(RowTable* table) {
   }
 }
 
-int CompareRows(const void* a, const void* b) {
-  // strcmp compares as unsigned char.
-  return std::strcmp(*static_cast<char* const*>(a), *static_cast<char* const*>(b));
-}
-
 void SortRows(char** rows, int32_t count) {
   if (count <= 1) return;
+  // strcmp compares as unsigned char.
   std::sort(rows, rows + count, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
 }
 

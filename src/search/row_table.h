@@ -27,10 +27,8 @@ RowTable MakeRowTable(int32_t width, int32_t count);
 // Releases the block, then the pointer array, and clears both; empty handles are skipped.
 void FreeRowTable(RowTable* table);
 
-// qsort comparison over an array of row pointers: the rows as NUL-terminated strings, byte by
-// byte as unsigned values.
-int CompareRows(const void* a, const void* b);
-// Sorts count row pointers ascending by CompareRows.
+// Sorts count row pointers ascending: the rows as NUL-terminated strings, byte by byte as
+// unsigned values.
 void SortRows(char** rows, int32_t count);
 
 // Copies text (NUL-terminated, the NUL not copied) to column of row.

@@ -4,11 +4,13 @@
 // counting pass over the records fills the start table; a filling pass allocates the postings
 // at their exact length and drops each id into the next free slot of its run. Records are
 // walked in id order, so every run comes out ascending without sorting.
+#include "search/search_indexes.h"
+
 #include <cstddef>
 #include <vector>
 
-#include "engine/knowledge_base.h"
 #include "engine/messages.h"
+#include "records/record_cursor.h"
 #include "search/word_keys.h"
 
 namespace veltra {
@@ -24,27 +26,26 @@ constexpr int kLastCharCode = kCharCodeCount - 1;
 constexpr int kWordKeyCount = kWordKeyLast + 1;  // counters 0 to 27483
 
 // Visits every record in storage order. The cursor is not moved past the last record, which
-// may end its buffer; a refused move (a marked record, which the caller must not leave here)
-// ends the walk the same way in both passes, so counting and filling still agree.
+// may end its buffer; a refused move (a record with a negative NO, which the caller must not
+// give here) ends the walk the same way in both passes, so counting and filling still agree.
 template <typename Visit>
-void ForEachRecord(KnowledgeBase& kb, Visit visit) {
-  if (kb.RecordCount <= 0) return;
-  auto& cursor = kb.RecordCursor;
+void ForEachRecord(const RecordSet& records, Visit visit) {
+  if (records.count <= 0) return;
+  RecordCursor cursor(records.area, NameTables{});
   if (!cursor.Rewind()) return;
   for (int32_t visited = 1;; ++visited) {
     visit(cursor);
-    if (visited >= kb.RecordCount || !cursor.MoveNext()) return;
+    if (visited >= records.count || !cursor.MoveNext()) return;
   }
 }
 
-// Calls f(pair) for every indexed item of the current record's DEF, in stored order. Items
+// Calls f(pair) for every indexed item of the cursor's record's DEF, in stored order. Items
 // are bounded by the record's length; placeholders and indexes outside the name tables have
 // no pair.
 template <typename F>
-void ForEachPair(const KnowledgeBase& kb, F f) {
-  const auto& cursor = kb.RecordCursor;
+void ForEachPair(const RecordCursor& cursor, F f) {
   const uint8_t* def = cursor.GetEncodedDef();
-  const std::ptrdiff_t def_offset = def - (kb.RecordArea + cursor.offset());
+  const std::ptrdiff_t def_offset = def - cursor.record();
   const std::ptrdiff_t room = static_cast<std::ptrdiff_t>(cursor.length()) - def_offset - 1;
   int items = def[0] & 0x0F;
   if (room < 4 * items) items = room > 0 ? static_cast<int>(room / 4) : 0;
@@ -87,9 +88,10 @@ void ForEachDistinctWordKey(const char* text, F f) {
   for (int i = 0; i < count; ++i) f(WordKey(words.words[i]));
 }
 
-// A new zeroed postings array of total ids.
-Int32Array NewPostings(int32_t total) {
-  return Int32Array(new uint8_t[4 * static_cast<size_t>(total)]());
+// A zeroed postings array of total ids in bytes.
+Int32Array NewPostings(std::vector<uint8_t>* bytes, int32_t total) {
+  bytes->assign(4 * static_cast<size_t>(total), 0);
+  return Int32Array(bytes->data());
 }
 
 // Stores id in the next free slot of the run [start, end); runs that overlap are fatal.
@@ -111,99 +113,91 @@ void PrefixSums(const std::vector<uint32_t>& counts, int last, Store store) {
   }
 }
 
-void CountSememeRolePairs(KnowledgeBase& kb) {
+// A start table of entries 0 to last, as native integers while the postings are filled.
+std::vector<int32_t> StartsOf(const std::vector<uint32_t>& counts, int last) {
+  std::vector<int32_t> starts(static_cast<size_t>(last) + 1);
+  PrefixSums(counts, last, [&](int k, int32_t v) { starts[static_cast<size_t>(k)] = v; });
+  return starts;
+}
+
+void StoreStarts(const std::vector<int32_t>& starts, std::vector<uint8_t>* bytes) {
+  bytes->assign(4 * starts.size(), 0);
+  Int32Array out(bytes->data());
+  for (size_t k = 0; k < starts.size(); ++k) out.Set(k, starts[k]);
+}
+
+void BuildSememeRoleIndex(const RecordSet& records, SearchIndexes* out) {
   std::vector<uint32_t> counts(kPairCount, 0);
-  ForEachRecord(kb, [&](const RecordCursor&) {
-    ForEachPair(kb, [&](int pair) {
+  ForEachRecord(records, [&](const RecordCursor& cursor) {
+    ForEachPair(cursor, [&](int pair) {
       if (counts[pair] == kMaxPostingsPerKey) FatalMessage(kMsgTooManyPostings);
       ++counts[pair];
     });
   });
-  PrefixSums(counts, kLastPair, [&](int k, int32_t v) { kb.SememeRoleStarts[k] = v; });
-}
-
-void FillSememeRolePostings(KnowledgeBase& kb) {
-  kb.SememeRolePostings = NewPostings(kb.SememeRoleStarts[kLastPair]);
+  const std::vector<int32_t> starts = StartsOf(counts, kLastPair);
+  const Int32Array postings = NewPostings(&out->sememe_role_postings, starts[kLastPair]);
   std::vector<uint32_t> filled(kPairCount, 0);
-  ForEachRecord(kb, [&](const RecordCursor& cursor) {
-    ForEachPair(kb, [&](int pair) {
-      Post(kb.SememeRolePostings, kb.SememeRoleStarts[pair], kb.SememeRoleStarts[pair + 1],
-           filled[pair], cursor.GetNo());
+  ForEachRecord(records, [&](const RecordCursor& cursor) {
+    ForEachPair(cursor, [&](int pair) {
+      Post(postings, starts[pair], starts[pair + 1], filled[pair], cursor.GetNo());
     });
   });
+  StoreStarts(starts, &out->sememe_role_starts);
 }
 
-void CountChars(KnowledgeBase& kb) {
+void BuildCharIndex(const RecordSet& records, SearchIndexes* out) {
   std::vector<uint32_t> counts(kCharCodeCount, 0);
   std::vector<int32_t> seen(kCharCodeCount, 0);
   int32_t stamp = 0;
   char wc[kFieldBufferSize];
-  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+  ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
       if (counts[code] == kMaxPostingsPerKey) FatalMessage(kMsgTooManyPostings);
       ++counts[code];
     });
   });
-  PrefixSums(counts, kLastCharCode, [&](int k, int32_t v) { kb.CharStarts[k] = v; });
-}
-
-void FillCharPostings(KnowledgeBase& kb) {
-  kb.CharPostings = NewPostings(kb.CharStarts[kLastCharCode]);
+  const std::vector<int32_t> starts = StartsOf(counts, kLastCharCode);
+  const Int32Array postings = NewPostings(&out->char_postings, starts[kLastCharCode]);
   std::vector<uint32_t> filled(kCharCodeCount, 0);
-  std::vector<int32_t> seen(kCharCodeCount, 0);
-  int32_t stamp = 0;
-  char wc[kFieldBufferSize];
-  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+  seen.assign(kCharCodeCount, 0);
+  stamp = 0;
+  ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
-      Post(kb.CharPostings, kb.CharStarts[code], kb.CharStarts[code + 1], filled[code],
-           cursor.GetNo());
+      Post(postings, starts[code], starts[code + 1], filled[code], cursor.GetNo());
     });
   });
+  StoreStarts(starts, &out->char_starts);
 }
 
 // The word-key counters are 32-bit, so a key of 65536 or more postings still gets its run.
-void CountWordKeys(KnowledgeBase& kb) {
+void BuildWordKeyIndex(const RecordSet& records, SearchIndexes* out) {
   std::vector<uint32_t> counts(kWordKeyCount, 0);
   char we[kFieldBufferSize];
-  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+  ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) { ++counts[key]; });
   });
-  PrefixSums(counts, kWordKeyLast, [&](int k, int32_t v) { kb.WordKeyStarts.Set(k, v); });
-}
-
-void FillWordKeyPostings(KnowledgeBase& kb) {
-  kb.WordKeyPostings = NewPostings(kb.WordKeyStarts[kWordKeyLast]);
+  const std::vector<int32_t> starts = StartsOf(counts, kWordKeyLast);
+  // Only the entries in use are written; the caller's entries after them stay as they are.
+  Int32Array stored(out->word_key_starts.data());
+  for (size_t k = 0; k < starts.size(); ++k) stored.Set(k, starts[k]);
+  const Int32Array postings = NewPostings(&out->word_key_postings, starts[kWordKeyLast]);
   std::vector<uint32_t> filled(kWordKeyCount, 0);
-  char we[kFieldBufferSize];
-  ForEachRecord(kb, [&](const RecordCursor& cursor) {
+  ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) {
-      Post(kb.WordKeyPostings, kb.WordKeyStarts[key], kb.WordKeyStarts[key + 1], filled[key],
-           cursor.GetNo());
+      Post(postings, starts[key], starts[key + 1], filled[key], cursor.GetNo());
     });
   });
 }
 
 }  // namespace
 
-void KnowledgeBase::BuildSearchIndexes() {
-  BuildSememeRoleIndex();
-  BuildCharIndex();
-  BuildWordKeyIndex();
-}
-
-void KnowledgeBase::BuildSememeRoleIndex() {
-  CountSememeRolePairs(*this);
-  FillSememeRolePostings(*this);
-}
-
-void KnowledgeBase::BuildCharIndex() {
-  CountChars(*this);
-  FillCharPostings(*this);
-}
-
-void KnowledgeBase::BuildWordKeyIndex() {
-  CountWordKeys(*this);
-  FillWordKeyPostings(*this);
+void BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes) {
+  if (indexes->word_key_starts.size() < 4 * static_cast<size_t>(kWordKeyStartsSize)) {
+    indexes->word_key_starts.resize(4 * static_cast<size_t>(kWordKeyStartsSize), 0);
+  }
+  BuildSememeRoleIndex(records, indexes);
+  BuildCharIndex(records, indexes);
+  BuildWordKeyIndex(records, indexes);
 }
 
 }  // namespace veltra

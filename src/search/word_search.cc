@@ -22,7 +22,7 @@ constexpr size_t kMaxEnglishQuery = 255;  // bytes of an English query
 
 // Positions [begin, end) of an index's postings.
 struct Run {
-  Int32Array postings;
+  Int32View postings;
   int32_t begin = 0;
   int32_t end = 0;
   int32_t size() const { return end - begin; }
@@ -30,7 +30,7 @@ struct Run {
 
 // The run between two start entries, empty when the entries are out of order or run past
 // the postings (total entries).
-Run MakeRun(Int32Array postings, int32_t begin, int32_t end, int32_t total) {
+Run MakeRun(Int32View postings, int32_t begin, int32_t end, int32_t total) {
   if (begin < 0 || end < begin || end > total) return Run{};
   return Run{postings, begin, end};
 }
@@ -120,8 +120,9 @@ int32_t ConfirmCandidates(const KnowledgeBase& kb, Field field, const char* quer
   int32_t count = 0;
   bool gave_up = false;
   char text[kFieldBufferSize];
+  const RecordSet& records = kb.image()->records();
   feed([&](int32_t id) {
-    kb.RecordCursor.GetFieldAt(kb.RecordOffsets[static_cast<size_t>(id)], field, text);
+    ReadRecordField(kb.Names(), records.At(id), field, text);
     if (std::strstr(text, query) == nullptr) return true;
     candidates[count++] = id;
     if (count < kMaxHits) return true;
@@ -171,43 +172,46 @@ bool MatchesByMode(const char* text, const char* query, int32_t mode) {
 
 }  // namespace
 
-int32_t KnowledgeBase::SearchWord(const char* query, HitList* hits, int32_t mode) {
+int32_t KnowledgeBase::SearchWord(const char* query, HitList* hits, int32_t mode) const {
   if ((mode & ~VELTRA_ENGLISH) == VELTRA_MODE_SEMEME) return SearchSememe(query, hits);
   if ((mode & VELTRA_ENGLISH) != 0) return SearchEnglish(query, hits, mode);
   return SearchChinese(query, hits, mode);
 }
 
-int32_t KnowledgeBase::SearchChinese(const char* query, HitList* hits, int32_t mode) {
+int32_t KnowledgeBase::SearchChinese(const char* query, HitList* hits, int32_t mode) const {
   const int32_t n = IsChineseMatchMode(mode) ? ChineseCandidates(query, hits, hits->ids) : 0;
-  hits->record_area = RecordArea;
+  hits->record_area = image_->record_area();
   FilterByMode(query, hits, hits->ids, n, mode);
   if (hits->count > 0) OrderHitListByChinese(hits);
   return hits->count;
 }
 
-int32_t KnowledgeBase::SearchEnglish(const char* query, HitList* hits, int32_t mode) {
+int32_t KnowledgeBase::SearchEnglish(const char* query, HitList* hits, int32_t mode) const {
   const int32_t n = IsEnglishMatchMode(mode) ? EnglishCandidates(query, hits, hits->ids) : 0;
-  hits->record_area = RecordArea;
+  hits->record_area = image_->record_area();
   FilterByMode(query, hits, hits->ids, n, mode);
   if (hits->count > 0) OrderHitListByEnglish(hits);
   return hits->count;
 }
 
-int32_t KnowledgeBase::ChineseCandidates(const char* query, HitList* hits, int32_t* candidates) {
-  hits->record_area = RecordArea;
+int32_t KnowledgeBase::ChineseCandidates(const char* query, HitList* hits,
+                                         int32_t* candidates) const {
+  hits->record_area = image_->record_area();
   uint16_t codes[kMaxQueryChars];
   int c = 0;
   if (!QueryChars(query, codes, &c)) return 0;
-  const int32_t total = CharStarts[kCharCodeCount - 1];
+  const Int32View starts = image_->char_starts();
+  const int32_t total = starts[kCharCodeCount - 1];
+  const int32_t record_count = GetRecordCount();
   auto run_of = [&](uint16_t code) {
     // Code 65534 and above has no end entry, and no record is posted there.
     if (code >= kCharCodeCount - 1) return Run{};
-    return MakeRun(CharPostings, CharStarts[code], CharStarts[code + 1], total);
+    return MakeRun(image_->char_postings(), starts[code], starts[code + 1u], total);
   };
   if (c == 1) return CopyRun(run_of(codes[0]), candidates);
   if (c == 0) {
     return ConfirmCandidates(*this, Field::kWC, query, candidates,
-                             [&](auto visit) { EveryRecord(RecordCount, visit); });
+                             [&](auto visit) { EveryRecord(record_count, visit); });
   }
   Run runs[kMaxQueryChars];
   int n = 0;
@@ -216,82 +220,88 @@ int32_t KnowledgeBase::ChineseCandidates(const char* query, HitList* hits, int32
     if (std::find(codes, codes + i, codes[i]) == codes + i) runs[n++] = run_of(codes[i]);
   }
   return ConfirmCandidates(*this, Field::kWC, query, candidates,
-                           [&](auto visit) { Intersect(runs, n, RecordCount, visit); });
+                           [&](auto visit) { Intersect(runs, n, record_count, visit); });
 }
 
-int32_t KnowledgeBase::EnglishCandidates(const char* query, HitList* hits, int32_t* candidates) {
-  hits->record_area = RecordArea;
+int32_t KnowledgeBase::EnglishCandidates(const char* query, HitList* hits,
+                                         int32_t* candidates) const {
+  hits->record_area = image_->record_area();
   uint16_t codes[kMaxQueryChars];
   int c = 0;
   if (std::strlen(query) > kMaxEnglishQuery || !QueryChars(query, codes, &c)) return 0;
   WordList words;
   const int w = DropRepeatedKeys(&words, SplitWords(query, &words));
-  const int32_t total = WordKeyStarts[kWordKeyLast];
+  const Int32View starts = image_->word_key_starts();
+  const int32_t total = starts[kWordKeyLast];
+  const int32_t record_count = GetRecordCount();
   auto run_of = [&](const char* word) {
     const int key = WordKey(word);
-    return MakeRun(WordKeyPostings, WordKeyStarts[static_cast<size_t>(key)],
-                   WordKeyStarts[static_cast<size_t>(key) + 1], total);
+    return MakeRun(image_->word_key_postings(), starts[static_cast<size_t>(key)],
+                   starts[static_cast<size_t>(key) + 1], total);
   };
   if (w == 1) return CopyRun(run_of(words.words[0]), candidates);
   if (w == 0) {
     return ConfirmCandidates(*this, Field::kWE, query, candidates,
-                             [&](auto visit) { EveryRecord(RecordCount, visit); });
+                             [&](auto visit) { EveryRecord(record_count, visit); });
   }
   Run runs[kWordListSlots];
   for (int i = 0; i < w; ++i) runs[i] = run_of(words.words[i]);
   return ConfirmCandidates(*this, Field::kWE, query, candidates,
-                           [&](auto visit) { Intersect(runs, w, RecordCount, visit); });
+                           [&](auto visit) { Intersect(runs, w, record_count, visit); });
 }
 
 void KnowledgeBase::FilterByMode(const char* query, HitList* hits, const int32_t* candidates,
-                                 int32_t count, int32_t mode) {
+                                 int32_t count, int32_t mode) const {
   const Field field = (mode & VELTRA_ENGLISH) != 0 ? Field::kWE : Field::kWC;
   char text[kFieldBufferSize];
   int32_t written = 0;
+  RecordCursor cursor = Cursor();
+  const Int32View offsets = image_->records().offsets;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = candidates[i];
     // The index still lists records staged for deletion or change until the commit.
     if (!IsCurrentId(id)) continue;
     if (mode != VELTRA_MODE_CHINESE_CONTAINS) {
-      if (!RecordCursor.MoveTo(RecordOffsets[static_cast<size_t>(id)])) continue;
-      if (!MatchesByMode(RecordCursor.GetField(field, text), query, mode)) continue;
+      if (!cursor.MoveTo(offsets[static_cast<size_t>(id)])) continue;
+      if (!MatchesByMode(cursor.GetField(field, text), query, mode)) continue;
     }
     hits->ids[written++] = id;
   }
   hits->count = written;
 }
 
-int32_t KnowledgeBase::SearchSememe(const char* name, HitList* hits) {
+int32_t KnowledgeBase::SearchSememe(const char* name, HitList* hits) const {
   const int s = FindSememe(name);
   if (s < 0 || s >= kSememeCount) return 0;
-  const int cell = s * kRoleCount;  // the sememe without a role
-  const Run run = MakeRun(SememeRolePostings, SememeRoleStarts[cell], SememeRoleStarts[cell + 1],
-                          SememeRoleStarts[kPairCount - 1]);
+  const size_t cell = static_cast<size_t>(s) * kRoleCount;  // the sememe without a role
+  const Int32View starts = image_->sememe_role_starts();
+  const Run run = MakeRun(image_->sememe_role_postings(), starts[cell], starts[cell + 1],
+                          starts[kPairCount - 1]);
   if (run.size() > kMaxHits) return -1;
-  hits->record_area = RecordArea;
+  hits->record_area = image_->record_area();
   hits->count = CopyRun(run, hits->ids);
   return OrderSememeHits(hits);
 }
 
-int32_t KnowledgeBase::FindChineseExact(const char* text, HitList* hits) {
+int32_t KnowledgeBase::FindChineseExact(const char* text, HitList* hits) const {
   const int32_t n = ChineseCandidates(text, hits, hits->ids);
   FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_CHINESE_EXACT);
   return hits->count;
 }
 
-int32_t KnowledgeBase::FindEnglishExact(const char* text, HitList* hits) {
+int32_t KnowledgeBase::FindEnglishExact(const char* text, HitList* hits) const {
   const int32_t n = EnglishCandidates(text, hits, hits->ids);
   FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_ENGLISH_EXACT);
   return hits->count;
 }
 
-int32_t KnowledgeBase::SearchExactWord(const char* word, bool english, HitList* hits) {
+int32_t KnowledgeBase::SearchExactWord(const char* word, bool english, HitList* hits) const {
   hits->count = 0;
   return english ? SearchEnglish(word, hits, VELTRA_MODE_ENGLISH_EXACT)
                  : SearchChinese(word, hits, VELTRA_MODE_CHINESE_EXACT);
 }
 
-int32_t KnowledgeBase::FirstRecordOfWord(const char* word) {
+int32_t KnowledgeBase::FirstRecordOfWord(const char* word) const {
   auto hits = std::make_unique<HitList>();
   return SearchWord(word, hits.get(), VELTRA_MODE_CHINESE_EXACT) > 0 ? hits->ids[0] : 0;
 }

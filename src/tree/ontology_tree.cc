@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/knowledge_base.h"
-#include "engine/messages.h"
+#include "files/whole_file.h"
 
 namespace veltra {
 
@@ -69,35 +69,41 @@ bool MatchNodeName(const char* text, const char* name, bool whole) {
 }
 
 void KnowledgeBase::PutNewTree(int32_t tree) {
-  if (IsTreeNumber(tree)) TreeCursor = TreeStarts[tree];
+  if (IsTreeNumber(tree)) tree_.cursor = TreeStart(tree);
 }
 
-int32_t KnowledgeBase::NextTreeNodeDepth() {
-  if (TreeArea == nullptr) return kTreeEnd;
-  return TreeArea[TreeCursor];
+int32_t KnowledgeBase::NextTreeNodeDepth() const {
+  if (image_ == nullptr) return kTreeEnd;
+  return image_->tree_area()[tree_.cursor];
 }
 
 const char* KnowledgeBase::GetNewNode() {
   // At the end of a tree there is no node to take: an empty text, and the cursor stays.
-  if (TreeArea == nullptr || TreeArea[TreeCursor] == kTreeEnd) return "";
-  const uint8_t* node = TreeArea + TreeCursor;
-  TreeCursor += kNodeHead + node[1];
+  if (image_ == nullptr) return "";
+  const uint8_t* node = image_->tree_area() + tree_.cursor;
+  if (node[0] == kTreeEnd) return "";
+  tree_.cursor += kNodeHead + node[1];
   return reinterpret_cast<const char*>(node + kNodeHead);
 }
 
 bool KnowledgeBase::LocateNode(int32_t tree, int32_t* depth, int32_t* positions, const char* name) {
-  if (!IsTreeNumber(tree) || TreeArea == nullptr) return false;
+  if (!IsTreeNumber(tree) || image_ == nullptr) return false;
   const bool whole = tree == kWholeNameTree;
-  TreeCursor = TreeStarts[tree];
+  const uint8_t* area = image_->tree_area();
+  // The walk keeps its own position; the tree cursor is left after the node found, or at the
+  // end of the tree, as a walk with VGetNewNode would leave it.
+  int32_t at = TreeStart(tree);
+  bool found = false;
   for (int k = 0; k < kTreeDepths; ++k) positions[k] = 0;
   for (;;) {
-    const int32_t d = NextTreeNodeDepth();
+    const int32_t d = area[at];
     // 0xFF ends the tree; no other depth beyond 15 can be a node of a well-formed tree.
-    if (d >= kTreeDepths) return false;
+    if (d >= kTreeDepths) break;
     positions[d] += 1;
     for (int k = d + 1; k < kTreeDepths; ++k) positions[k] = 0;
-    const uint8_t length = TreeArea[TreeCursor + 1];
-    const char* text = GetNewNode();
+    const uint8_t length = area[at + 1];
+    const char* text = reinterpret_cast<const char*>(area + at + kNodeHead);
+    at += kNodeHead + length;
     // Longer texts are cut to the work copy; the name lies in its first bytes.
     char copy[kNodeWorkCopy];
     const size_t copied = strnlen(text, length < kNodeWorkCopy ? length : kNodeWorkCopy - 1);
@@ -106,26 +112,30 @@ bool KnowledgeBase::LocateNode(int32_t tree, int32_t* depth, int32_t* positions,
     if (MatchNodeName(copy, name, whole)) {
       *depth = d;
       for (int k = 0; k <= d; ++k) positions[k] -= 1;
-      return true;
+      found = true;
+      break;
     }
   }
+  tree_.cursor = at;
+  return found;
 }
 
 bool KnowledgeBase::ExportTree(int32_t code) {
   if (code < kFirstNodeCode) {
-    // Codes 16 to 63 name no tree: there is no TreeStarts entry for them.
+    // Codes 16 to 63 name no tree: there is no tree start for them.
     if (!IsTreeNumber(code)) return false;
     // A drawing started afresh reuses the buffer of one under way.
-    if (TreeText == nullptr) TreeText = new char[kTreeTextSize];
-    TreeText[0] = '\0';
-    TreeTextLength = 0;
-    TreeCursor = TreeStarts[code];
-    std::memset(BranchOpen, 1, sizeof BranchOpen);
+    if (tree_.text == nullptr) tree_.text.reset(new char[kTreeTextSize]);
+    tree_.text[0] = '\0';
+    tree_.text_length = 0;
+    tree_.cursor = TreeStart(code);
+    std::memset(tree_.branch_open, 1, sizeof tree_.branch_open);
     return true;
   }
-  if (TreeText == nullptr) return false;
+  if (tree_.text == nullptr || image_ == nullptr) return false;
   const int32_t d = NextTreeNodeDepth();
   if (d >= kTreeDepths) return false;  // the end of the tree: no node to draw
+  uint8_t* const branch_open = tree_.branch_open;
 
   LineBuilder line;
   if (d == 0) {
@@ -134,11 +144,11 @@ bool KnowledgeBase::ExportTree(int32_t code) {
     line.Add(" ");
     for (int j = 1; j < d; ++j) {
       line.Add(" ");
-      line.Add(BranchOpen[j] ? kVerticalLine : "  ");
+      line.Add(branch_open[j] ? kVerticalLine : "  ");
     }
   }
   const bool drawn = code == kCodeHasSibling || code == kCodeLastSibling;
-  const uint8_t* node = TreeArea + TreeCursor;
+  const uint8_t* node = image_->tree_area() + tree_.cursor;
   if (drawn) {
     if (code == kCodeHasSibling) {
       line.Add(" ");
@@ -153,32 +163,27 @@ bool KnowledgeBase::ExportTree(int32_t code) {
     line.Add("\r\n");
   }
   // A line that would not fit, with the NUL, is not drawn, and the drawing stops there.
-  if (line.size() >= static_cast<size_t>(kTreeTextSize - TreeTextLength)) return false;
-  std::memcpy(TreeText + TreeTextLength, line.data(), line.size());
-  TreeTextLength += static_cast<int32_t>(line.size());
-  TreeText[TreeTextLength] = '\0';
+  if (line.size() >= static_cast<size_t>(kTreeTextSize - tree_.text_length)) return false;
+  std::memcpy(tree_.text.get() + tree_.text_length, line.data(), line.size());
+  tree_.text_length += static_cast<int32_t>(line.size());
+  tree_.text[tree_.text_length] = '\0';
   if (!drawn) return false;  // other codes leave their indentation in the drawing
 
   if (code == kCodeHasSibling) {
-    for (int j = d; j < kTreeDepths; ++j) BranchOpen[j] = 1;
+    for (int j = d; j < kTreeDepths; ++j) branch_open[j] = 1;
   } else {
-    BranchOpen[d] = 0;
+    branch_open[d] = 0;
   }
   GetNewNode();
   return NextTreeNodeDepth() < kTreeDepths;
 }
 
 void KnowledgeBase::SaveOntologyTree(const char* path) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) FatalCantOpen(path);
   // With no drawing started the file is empty.
-  const size_t length = TreeText != nullptr ? static_cast<size_t>(TreeTextLength) : 0;
-  const bool written = length == 0 || std::fwrite(TreeText, 1, length, file) == length;
-  // A drawing cut short by a failed write is a file that could not be finished.
-  if (std::fclose(file) != 0 || !written) FatalCantClose();
-  delete[] TreeText;
-  TreeText = nullptr;
-  TreeTextLength = 0;
+  const size_t length = tree_.text != nullptr ? static_cast<size_t>(tree_.text_length) : 0;
+  WriteWholeFile(path, tree_.text.get(), length);
+  tree_.text.reset();
+  tree_.text_length = 0;
 }
 
 }  // namespace veltra

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "engine/limits.h"
 
 namespace veltra {
 
-constexpr uint8_t kTreeEnd = 0xFF;
 constexpr int kNodeHead = 2;        // depth and length bytes
 constexpr int kNodeWorkCopy = 192;  // a node text as VLocateNode compares it, NUL included
 constexpr int kSeparatorWindow = 32;
@@ -24,5 +26,14 @@ constexpr int kSeparatorWindow = 32;
 // (the tree whose texts are whole names) every name is compared with the whole text, whose
 // NUL must then lie within the first 32 bytes. A text with no separator there matches nothing.
 bool MatchNodeName(const char* text, const char* name, bool whole);
+
+// What the tree operations change: the cursor shared by the tree walks, and the drawing under
+// way. A reload or commit resets the cursor and drops the drawing; branch_open stays.
+struct TreeState {
+  int32_t cursor = 0;                     // byte position in the tree area of the next node
+  std::unique_ptr<char[]> text;           // kTreeTextSize bytes while a drawing is under way
+  int32_t text_length = 0;                // bytes of the drawing, its NUL not counted
+  uint8_t branch_open[kTreeDepths] = {};  // per depth: the vertical line there is still open
+};
 
 }  // namespace veltra

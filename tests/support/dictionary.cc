@@ -9,7 +9,10 @@
 #include <regex>
 #include <set>
 
-#include "engine/knowledge_base.h"
+#include "engine/le_bytes.h"
+#include "files/image_builder.h"
+#include "files/index_image.h"
+#include "files/name_tables.h"
 #include "records/record_order.h"
 #include "records/text_unit.h"
 #include "support/gbk.h"
@@ -122,9 +125,9 @@ void Dictionary::WriteNames() const { WriteNameTable(SememeNamesGbk(), RoleNames
 
 void Dictionary::Write() const {
   WriteNames();
-  auto kb = std::make_unique<KnowledgeBase>();
-  if (!kb->ReadNameTables()) Fail("name table rejected");
-  const NameTables names = kb->Names();
+  auto table = std::make_unique<NameTableSet>();
+  if (!ReadNameTables(table.get())) Fail("name table rejected");
+  const NameTables names = table->view();
 
   // Pack every entry, then put the records into dictionary order.
   std::vector<std::vector<uint8_t>> records;
@@ -141,28 +144,17 @@ void Dictionary::Write() const {
   std::stable_sort(records.begin(), records.end(), [&](const auto& a, const auto& b) {
     return CompareRecords(names, a.data(), b.data()) < 0;
   });
-
-  std::vector<uint8_t> area;
-  std::vector<uint8_t> offsets(4 * (records.size() + 1), 0);
-  for (size_t i = 0; i < records.size(); ++i) {
-    StoreLe32(offsets.data() + 4 * (i + 1), static_cast<int32_t>(area.size()));
-    StoreLe32(records[i].data() + 1, static_cast<int32_t>(i + 1));
-    area.insert(area.end(), records[i].begin(), records[i].end());
+  ImageBuilder builder;
+  for (const auto& record : records) {
+    if (!builder.AddRecord(record.data())) Fail("too many records");
   }
-  area.push_back(0);  // a valid address even for an empty dictionary
-  std::vector<uint8_t> word_key_starts(4 * kWordKeyStartsSize, 0);
-  kb->RecordArea = area.data();
-  kb->RecordOffsets = Int32Array(offsets.data());
-  kb->RecordCount = static_cast<int32_t>(records.size());
-  kb->WordKeyStarts = Int32Array(word_key_starts.data());
-  kb->BuildSearchIndexes();
 
   // Pair tables: keys ascending, counterparts of one key in the order given.
   auto pairs = [&](const std::vector<std::pair<std::string, std::string>>& named,
                    std::vector<uint8_t>* keys, std::vector<uint8_t>* values) {
     std::vector<std::pair<int, int>> p;
     for (const auto& [k, v] : named) {
-      const int ks = kb->FindSememe(Gbk(k).c_str()), vs = kb->FindSememe(Gbk(v).c_str());
+      const int ks = FindSememe(names, Gbk(k).c_str()), vs = FindSememe(names, Gbk(v).c_str());
       if (ks < 0 || vs < 0) Fail("pair names an unknown sememe");
       p.push_back({ks, vs});
     }
@@ -177,16 +169,15 @@ void Dictionary::Write() const {
     return static_cast<uint16_t>(p.size());
   };
   std::vector<uint8_t> vk, vv, hk, hv;
-  kb->ValuePairCount = pairs(value_pairs_, &vk, &vv);
-  kb->HeadPairCount = pairs(head_pairs_, &hk, &hv);
-  kb->ValuePairKeys = UInt16Array(vk.data());
-  kb->ValuePairValues = UInt16Array(vv.data());
-  kb->HeadPairKeys = UInt16Array(hk.data());
-  kb->HeadPairValues = UInt16Array(hv.data());
+  const uint16_t value_pairs = pairs(value_pairs_, &vk, &vv);
+  const uint16_t head_pairs = pairs(head_pairs_, &hk, &hv);
+  builder.SetValuePairs(value_pairs, vk.data(), vv.data());
+  builder.SetHeadPairs(head_pairs, hk.data(), hv.data());
 
   std::vector<uint8_t> tree_area;
+  int32_t tree_starts[11];
   for (int t = 0; t < 11; ++t) {
-    kb->TreeStarts[t] = static_cast<int32_t>(tree_area.size());
+    tree_starts[t] = static_cast<int32_t>(tree_area.size());
     for (const TreeNode& node : trees_[t]) {
       const std::string text = Gbk(node.text);
       tree_area.push_back(static_cast<uint8_t>(node.depth));
@@ -196,13 +187,12 @@ void Dictionary::Write() const {
     }
     tree_area.push_back(0xFF);
   }
-  kb->TreeArea = tree_area.data();
+  builder.SetTrees(tree_starts, tree_area.data(), tree_area.size());
 
-  kb->WriteIndexImage(static_cast<int32_t>(area.size() - 1));
-  delete[] kb->SememeRolePostings.bytes();
-  delete[] kb->CharPostings.bytes();
-  delete[] kb->WordKeyPostings.bytes();
-  kb->Reset();
+  std::string rule;
+  const std::unique_ptr<FileBuffer> image = builder.Build(&rule);
+  if (image == nullptr) RefuseImage(rule);
+  WriteIndexImage(*image);
 }
 
 }  // namespace veltra::test

@@ -1,22 +1,24 @@
-// engine_names.cc: filling an engine's name tables straight from name lists.
+// engine_names.cc: an engine whose name tables hold given names.
 #include "support/engine_names.h"
 
-#include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 #include "support/name_table_file.h"
+#include "support/temp_dir.h"
+#include "veltra.h"
 
 namespace veltra::test {
 
 std::unique_ptr<KnowledgeBase> EngineWithNames(const std::vector<std::string>& sememes,
                                                const std::vector<std::string>& roles) {
   auto kb = std::make_unique<KnowledgeBase>();
-  const std::vector<std::string> s = SortedSememes(sememes);
-  for (size_t i = 0; i < s.size(); ++i) {
-    std::strncpy(kb->SememeNames[i], s[i].c_str(), kSememeSlot - 1);
-  }
-  const std::vector<std::string> r = SortedRoles(roles);
-  for (size_t i = 0; i < r.size(); ++i) {
-    std::strncpy(kb->RoleNames[i + 1], r[i].c_str(), kRoleSlot - 1);
+  // Read as the library reads them, from a name file in a directory of its own.
+  TempDir dir;
+  WriteNameTable(sememes, roles);
+  if (!kb->LoadData(nullptr, VELTRA_LOAD_NAMES_ONLY)) {
+    std::fprintf(stderr, "engine names: the name table was refused\n");
+    std::abort();
   }
   return kb;
 }

@@ -1,4 +1,4 @@
-// engine_names.h: a heap engine whose name tables hold given names, without any file.
+// engine_names.h: a heap engine whose name tables hold given names, and no image.
 #pragma once
 
 #include <memory>

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/knowledge_base.h"
 #include "support/gbk.h"
 
@@ -36,6 +38,13 @@ int32_t IdOf(const std::string& wc, const std::string& def) {
   }
   ADD_FAILURE() << "no record " << wc << " " << def;
   return 0;
+}
+
+void MarkDeleted(int32_t id) {
+  char unit[VELTRA_ITEM_BUFFER_SIZE];
+  ASSERT_NE(VGetItem(static_cast<uint32_t>(id), VELTRA_ITEM_RECORD, unit), nullptr) << id;
+  const auto length = static_cast<uint16_t>(std::strlen(unit));
+  ASSERT_EQ(VSaveTempUnit(unit, length, VELTRA_OP_DELETE), 1) << id;
 }
 
 }  // namespace veltra::test

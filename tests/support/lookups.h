@@ -19,5 +19,7 @@ std::string ItemText(int32_t id, uint8_t selector);
 std::vector<std::string> GroupWords(const HitGroup& group, uint8_t selector = VELTRA_ITEM_WC);
 // The id of the loaded record with this W_C and DEF text (UTF-8); a test failure when none.
 int32_t IdOf(const std::string& wc, const std::string& def);
+// Stages the delete of record id, with its own text as the unit.
+void MarkDeleted(int32_t id);
 
 }  // namespace veltra::test

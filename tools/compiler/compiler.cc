@@ -5,14 +5,11 @@
 // the output folder; a failure anywhere leaves the folder's old files in place.
 #include "compiler/compiler.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -25,6 +22,9 @@
 #include "compiler/source_file.h"
 #include "compiler/tree_file.h"
 #include "engine/knowledge_base.h"
+#include "files/image_builder.h"
+#include "files/index_image.h"
+#include "platform/env.h"
 #include "records/text_unit.h"
 #include "veltra.h"
 
@@ -56,20 +56,24 @@ void RemoveStaging() {
 // Makes a folder the current directory and goes back to the previous one when destroyed.
 class WorkIn {
  public:
-  explicit WorkIn(const std::string& folder) : previous_(open(".", O_RDONLY | O_DIRECTORY)) {
-    ok_ = previous_ >= 0 && chdir(folder.c_str()) == 0;
+  explicit WorkIn(const std::string& folder) {
+    std::error_code error;
+    previous_ = fs::current_path(error);
+    if (!error) fs::current_path(folder, error);
+    ok_ = !error;
   }
   ~WorkIn() {
-    if (previous_ < 0) return;
-    if (fchdir(previous_) != 0) std::perror("veltra_compile: cannot return to the directory");
-    close(previous_);
+    if (!ok_) return;
+    std::error_code error;
+    fs::current_path(previous_, error);
+    if (error) std::fprintf(stderr, "veltra_compile: cannot return to the directory\n");
   }
   WorkIn(const WorkIn&) = delete;
   WorkIn& operator=(const WorkIn&) = delete;
   bool ok() const { return ok_; }
 
  private:
-  int previous_;
+  fs::path previous_;
   bool ok_ = false;
 };
 
@@ -95,9 +99,9 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 // unknown names itself, with file and line.
 class SememeIndex {
  public:
-  explicit SememeIndex(const KnowledgeBase& kb) {
+  explicit SememeIndex(const NameTableSet& names) {
     for (int i = 0; i < kSememeCount; ++i) {
-      if (kb.SememeNames[i][0] != 0) index_.emplace(kb.SememeNames[i], i);
+      if (names.sememes[i][0] != 0) index_.emplace(names.sememes[i], i);
     }
   }
   int Find(const std::string& name) const {
@@ -224,12 +228,12 @@ bool ReadSources(const CompileOptions& options, Sources* sources, Diagnostics* d
 // Reads the name table in the current directory and writes Veltra.idx with no records, the
 // trees and the pair tables.
 bool WriteEmptyImage(const Sources& sources, Diagnostics* diag, CompileSummary* summary) {
-  auto kb = std::make_unique<KnowledgeBase>();
-  if (!kb->ReadNameTables()) {
+  auto names = std::make_unique<NameTableSet>();
+  if (!ReadNameTables(names.get())) {
     diag->Error(sources.names.name(), "the library refused the name table (its reason is above)");
     return false;
   }
-  const SememeIndex sememes(*kb);
+  const SememeIndex sememes(*names);
   for (const char* name : kKeySememeNames) {
     if (sememes.Find(name) < 0) {
       diag->Error(sources.names.name(), "the name table lacks \"" + std::string(name) +
@@ -246,26 +250,14 @@ bool WriteEmptyImage(const Sources& sources, Diagnostics* diag, CompileSummary* 
   summary->value_pairs = value_pairs.count;
   summary->head_pairs = head_pairs.count;
 
-  // No records and empty indexes; every table still points at a valid buffer.
-  std::vector<uint8_t> record_area(1, 0), record_offsets(4, 0), no_postings(4, 0);
-  std::vector<uint8_t> word_key_starts(4 * static_cast<size_t>(kWordKeyStartsSize), 0);
-  kb->RecordCount = 0;
-  kb->RecordArea = record_area.data();
-  kb->RecordOffsets = Int32Array(record_offsets.data());
-  kb->WordKeyStarts = Int32Array(word_key_starts.data());
-  kb->SememeRolePostings = Int32Array(no_postings.data());
-  kb->CharPostings = Int32Array(no_postings.data());
-  kb->WordKeyPostings = Int32Array(no_postings.data());
-  kb->ValuePairCount = value_pairs.count;
-  kb->ValuePairKeys = UInt16Array(value_pairs.keys.data());
-  kb->ValuePairValues = UInt16Array(value_pairs.values.data());
-  kb->HeadPairCount = head_pairs.count;
-  kb->HeadPairKeys = UInt16Array(head_pairs.keys.data());
-  kb->HeadPairValues = UInt16Array(head_pairs.values.data());
-  kb->TreeArea = trees.bytes.data();
-  for (int t = 0; t < kTrees; ++t) kb->TreeStarts[t] = trees.starts[t];
-  kb->WriteIndexImage(0);
-  kb->Reset();  // it pointed at the buffers above, which it does not own
+  ImageBuilder builder;
+  builder.SetValuePairs(value_pairs.count, value_pairs.keys.data(), value_pairs.values.data());
+  builder.SetHeadPairs(head_pairs.count, head_pairs.keys.data(), head_pairs.values.data());
+  builder.SetTrees(trees.starts, trees.bytes.data(), trees.bytes.size());
+  std::string rule;
+  const std::unique_ptr<FileBuffer> image = builder.Build(&rule);
+  if (image == nullptr) RefuseImage(rule);
+  WriteIndexImage(*image);
   return true;
 }
 
@@ -432,8 +424,9 @@ bool Compile(const CompileOptions& options, Diagnostics* diag, CompileSummary* s
     diag->Error(options.out, "cannot make the output folder: " + error.message());
     return false;
   }
-  std::string staging = (out / ".veltra_compile.XXXXXX").string();
-  if (mkdtemp(staging.data()) == nullptr) {
+  std::string staging;
+  if (Env::Default().MakeTempDirectory(out.string(), ".veltra_compile.", &staging) !=
+      FileStatus::kOk) {
     diag->Error(options.out, std::string("cannot make a staging folder: ") + std::strerror(errno));
     return false;
   }

@@ -1,10 +1,10 @@
-// gbk.cc: UTF-8 to GBK and back with the C library's iconv.
-#include "support/gbk.h"
-
+// gbk_posix.cc: UTF-8 to GBK and back with the C library's iconv.
 #include <iconv.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "support/gbk.h"
 
 namespace veltra::test {
 namespace {

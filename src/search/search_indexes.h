@@ -1,0 +1,27 @@
+// search_indexes.h: building the sememe-role, character and English word-key indexes.
+//
+// Each index is a start table of prefix sums and a flat postings array of record ids, both as
+// the little-endian bytes of their image sections (files/index_image_format.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "records/record_set.h"
+
+namespace veltra {
+
+struct SearchIndexes {
+  std::vector<uint8_t> sememe_role_starts, sememe_role_postings;
+  std::vector<uint8_t> char_starts, char_postings;
+  // The caller's 27500 entries (110000 bytes): entries 0 to 27483 are built, the rest kept.
+  std::vector<uint8_t> word_key_starts;
+  std::vector<uint8_t> word_key_postings;
+};
+
+// Builds the three indexes over records, which hold no marks and are walked in storage order.
+// Ends the process with its message when one sememe-role pair or one character would hold
+// more than 65535 postings, or when two runs would overlap.
+void BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes);
+
+}  // namespace veltra
