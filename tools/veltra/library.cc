@@ -21,6 +21,7 @@ constexpr char kNamesFile[] = "VeltraCDR.idx";
 
 // What a fatal exit inside the library needs to report itself.
 std::unique_ptr<sys::StdoutCapture> active_capture;
+std::unique_ptr<sys::StdoutPipe> shared_pipe;  // while a SharedLibraryMessages lives
 std::string folder_in_use;
 
 std::vector<std::string> SplitMessages(const std::string& gbk) {
@@ -39,8 +40,8 @@ std::vector<std::string> SplitMessages(const std::string& gbk) {
 
 // Runs at exit: when the library ends the process during a call, show what it printed.
 void ReportFatalExit() {
-  if (!active_capture) return;
-  const std::string caught = active_capture->Finish();
+  if (!active_capture && !shared_pipe) return;
+  const std::string caught = shared_pipe ? shared_pipe->Collect() : active_capture->Finish();
   active_capture.reset();
   std::cout.flush();
   ShowLibraryMessages(SplitMessages(caught));
@@ -56,9 +57,19 @@ void ShowLibraryMessages(const std::vector<std::string>& messages) {
   for (const std::string& message : messages) std::cerr << "veltra: library: " << message << "\n";
 }
 
+SharedLibraryMessages::SharedLibraryMessages() {
+  shared_pipe = std::make_unique<sys::StdoutPipe>();
+}
+
+SharedLibraryMessages::~SharedLibraryMessages() { shared_pipe.reset(); }
+
 LibraryMessages::LibraryMessages() {
   static const bool registered = std::atexit(ReportFatalExit) == 0;
   (void)registered;
+  if (shared_pipe) {
+    owner_ = true;
+    return;
+  }
   if (active_capture) return;
   active_capture = std::make_unique<sys::StdoutCapture>();
   owner_ = true;
@@ -67,6 +78,10 @@ LibraryMessages::LibraryMessages() {
 LibraryMessages::~LibraryMessages() { ShowLibraryMessages(Take()); }
 
 std::vector<std::string> LibraryMessages::Take() {
+  if (owner_ && shared_pipe) {
+    owner_ = false;
+    return SplitMessages(shared_pipe->Collect());
+  }
   if (!owner_ || !active_capture) return {};
   owner_ = false;
   const std::string caught = active_capture->Finish();
@@ -165,10 +180,14 @@ Record Dictionary::Read(int32_t id) const {
   return ParseUnit(buffer, id);
 }
 
-int32_t Dictionary::Commit() {
+int32_t Dictionary::Commit(std::vector<std::string>* messages) {
   folder_in_use = folder_.string();
   sys::WorkingDirectory inside(folder_);
-  const int32_t count = LibraryCall([] { return VCommitUpdatedUnit(); });
+  LibraryMessages caught;
+  const int32_t count = VCommitUpdatedUnit();
+  const std::vector<std::string> said = caught.Take();
+  ShowLibraryMessages(said);
+  if (messages != nullptr) *messages = said;
   if (count > 0) record_count_ = count;
   return count;
 }

@@ -37,6 +37,18 @@ class LibraryMessages {
 // Shows messages of the library on standard error.
 void ShowLibraryMessages(const std::vector<std::string>& messages);
 
+// For a host whose threads call the library side by side, until the object goes: standard
+// output stays in a pipe, and each LibraryMessages takes what was printed since the one
+// before (on another thread, a call under way may add its own lines). Made before the
+// threads start.
+class SharedLibraryMessages {
+ public:
+  SharedLibraryMessages();
+  ~SharedLibraryMessages();
+  SharedLibraryMessages(const SharedLibraryMessages&) = delete;
+  SharedLibraryMessages& operator=(const SharedLibraryMessages&) = delete;
+};
+
 // Runs call (a lambda around one library function), showing what the library printed.
 template <class Call>
 auto LibraryCall(Call call) {
@@ -84,7 +96,8 @@ class Dictionary {
   Record Read(int32_t id) const;
 
   // Applies the staged edits and rewrites Veltra.idx; returns the new record count, or 0.
-  int32_t Commit();
+  // *messages (when given) receives what the library said, which is shown as well.
+  int32_t Commit(std::vector<std::string>* messages = nullptr);
 
  private:
   void Load();

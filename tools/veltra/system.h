@@ -5,9 +5,12 @@
 // that catches what the library prints.
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace veltra_host::sys {
 
@@ -65,6 +68,52 @@ class StdoutCapture {
   int saved_fd_ = -1;
   int file_fd_ = -1;
 };
+
+// Sends standard output into a pipe until the object goes, for a host whose threads call the
+// library side by side: a StdoutCapture per call would catch the other threads' output and
+// swap the file descriptor under them. A thread of the object reads the pipe, so that no
+// writer ever waits on it. Throws InputError when the pipe cannot be made.
+class StdoutPipe {
+ public:
+  StdoutPipe();
+  ~StdoutPipe();
+  StdoutPipe(const StdoutPipe&) = delete;
+  StdoutPipe& operator=(const StdoutPipe&) = delete;
+  // Everything written to standard output since the last Collect, once all of it has been
+  // read (waiting at most a second for that).
+  std::string Collect();
+
+ private:
+  void Read();
+
+  int saved_fd_ = -1;
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  std::mutex collecting_;  // one Collect at a time: each waits for its own marker
+  std::mutex mutex_;
+  std::condition_variable marker_read_;
+  std::string buffer_;  // read from the pipe, not yet collected
+  std::string before_marker_;
+  bool marker_seen_ = false;
+  std::thread reader_;
+};
+
+// Stops the program on SIGINT or SIGTERM: made before any other thread starts, it holds the
+// two signals back in every thread, and Wait returns when one arrives (or Release is called).
+class StopSignals {
+ public:
+  StopSignals();
+  void Wait();
+  void Release();
+};
+
+// Options for a server's listening socket: its port may be taken again at once after a
+// restart, but never shared with another program listening on it.
+void ExclusiveListeningSocket(int socket);
+
+// n bytes from the system's random source (for secrets such as tokens). Throws InputError
+// when the system has none.
+std::string RandomBytes(size_t n);
 
 // Makes the C library read and write UTF-8 characters: the user's locale when it is UTF-8,
 // else C.UTF-8. The host speaks UTF-8 whatever the locale says.
