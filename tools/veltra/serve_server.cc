@@ -247,7 +247,8 @@ struct WebServer::Impl {
     if (!SameSecret(request.get_header_value(kTokenHeader), token)) {
       throw ApiError(403, "the edit token is wrong");
     }
-    if (method == "POST" &&
+    // A body is JSON; a commit has none.
+    if (method == "POST" && !request.body.empty() &&
         request.get_header_value("Content-Type").rfind("application/json", 0) != 0) {
       throw ApiError(415, StatusText(415));
     }
