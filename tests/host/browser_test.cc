@@ -16,10 +16,15 @@ namespace {
 
 const std::string kSample = VELTRA_SAMPLE_DICT;
 
-void SaveScreenshot(Browser& browser, const char* name) {
+const char* ScreenshotFolder() {
   const char* folder = std::getenv("VELTRA_SCREENSHOTS");
-  if (folder == nullptr || *folder == '\0') return;
-  std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << browser.Screenshot();
+  return folder != nullptr && *folder != '\0' ? folder : nullptr;
+}
+
+void SaveScreenshot(Browser& browser, const char* name) {
+  if (ScreenshotFolder() == nullptr) return;
+  std::ofstream(std::string(ScreenshotFolder()) + "/" + name, std::ios::binary)
+      << browser.Screenshot();
 }
 
 // The W_C cells of the record tables on the page, in order.
@@ -44,7 +49,7 @@ TEST(Browser, SearchesARealWordByKeyboardAndFollowsALinkToItsRecord) {
   // The page holds the records the library found, in its order, grouped by word.
   const Json expected = VeltraJson({"search", "汽车", "--mode", "contains"}, 0, kSample);
   EXPECT_EQ(WordCells(browser), Json(WordsOf(expected["records"])));
-  EXPECT_EQ(browser.Run("return document.querySelectorAll('section.word-group').length;"), 5);
+  EXPECT_EQ(browser.Run("return document.querySelectorAll('tbody.word-group').length;"), 5);
   EXPECT_NE(browser.Text(browser.WaitFor("#results")).find("automobile"), std::string::npos);
   SaveScreenshot(browser, "search.png");
 
@@ -60,6 +65,12 @@ TEST(Browser, SearchesARealWordByKeyboardAndFollowsALinkToItsRecord) {
   // Its DEF links to the records of its sememe.
   EXPECT_FALSE(
       browser.WaitFor("ol.def-items a[href='/?q=car%7C%E6%B1%BD%E8%BD%A6&mode=sememe']").empty());
+  if (ScreenshotFolder() != nullptr) {
+    Browser phone(400, 860);
+    phone.Open(server.url() + "record/6055");  // 热, hot
+    ASSERT_FALSE(phone.WaitFor("aside.relations").empty());
+    SaveScreenshot(phone, "record-narrow.png");
+  }
 }
 
 TEST(Browser, DictionaryTextShowsAsTextAndNeverRuns) {
@@ -101,7 +112,6 @@ TEST(Browser, TreeBrowserFindsANodeWithItsPathAndLinksToItsRecords) {
   const std::string path = browser.Text(browser.WaitFor("ol.path"));
   EXPECT_NE(path.find("vehicle|车辆"), std::string::npos) << path;
   EXPECT_NE(path.find("entity|实体"), std::string::npos) << path;
-  SaveScreenshot(browser, "tree.png");
 
   // A node's button folds its children away and back.
   const std::string toggle = browser.WaitFor("#node-0 > .node > .toggle");
@@ -114,6 +124,13 @@ TEST(Browser, TreeBrowserFindsANodeWithItsPathAndLinksToItsRecords) {
   ASSERT_FALSE(browser.WaitFor("table.records").empty()) << browser.Url();
   const Json expected = VeltraJson({"search", "car|汽车", "--mode", "sememe"}, 0, kSample);
   EXPECT_EQ(WordCells(browser), Json(WordsOf(expected["records"])));
+  if (ScreenshotFolder() != nullptr) {
+    // A small tree, whole on one screen, with a name found in two trees.
+    browser.Open(server.url() + "tree?n=5&find=temperature");
+    ASSERT_FALSE(browser.WaitFor(".node.found").empty());
+    browser.Run("window.scrollTo(0, 0);");
+    SaveScreenshot(browser, "tree.png");
+  }
 }
 
 TEST(Browser, DefCheckerMarksTheErrorSpan) {

@@ -132,14 +132,27 @@ function cell(record, field) {
   return record[field];
 }
 
-// Records as a table (on a narrow screen, one block per record); current: an id to mark.
-export function recordTable(records, {current} = {}) {
-  const head = h('tr', {}, kColumns.map(([, label]) => h('th', {scope: 'col'}, label)));
-  const rows = records.map((record) =>
+function recordRows(records, current) {
+  return records.map((record) =>
       h('tr', {class: record.id === current ? 'current' : null},
           kColumns.map(([field, label]) => h('td', {'data-label': label}, cell(record, field)))));
-  return h('div', {class: 'table-wrap'},
-      h('table', {class: 'records'}, h('thead', {}, head), h('tbody', {}, rows)));
+}
+
+function table(...bodies) {
+  const head = h('tr', {}, kColumns.map(([, label]) => h('th', {scope: 'col'}, label)));
+  return h('div', {class: 'table-wrap'}, h('table', {class: 'records'}, h('thead', {}, head), bodies));
+}
+
+// Records as a table (on a narrow screen, one block per record); current: an id to mark.
+export function recordTable(records, {current} = {}) {
+  return table(h('tbody', {}, recordRows(records, current)));
+}
+
+// Groups of records in one table, each under its heading row: [{heading, records}].
+export function groupedRecordTable(groups) {
+  return table(groups.map((group) => h('tbody', {class: 'word-group'},
+      h('tr', {class: 'group-row'}, h('th', {scope: 'rowgroup', colspan: kColumns.length}, group.heading)),
+      recordRows(group.records))));
 }
 
 // At most limit records at first, and a button that shows the rest.

@@ -44,7 +44,8 @@ function fields(record) {
   for (const [field, label] of kFields) {
     const value = record[field];
     list.append(h('dt', {}, label),
-        h('dd', {}, field === 'w_c' || field === 'e_c' ? chinese(value) : value || h('span', {class: 'muted'}, '—')));
+        h('dd', {}, !value ? h('span', {class: 'muted'}, '—')
+            : field === 'w_c' || field === 'e_c' ? chinese(value) : value));
   }
   list.append(h('dt', {}, 'DEF'), h('dd', {}, defView(record.def)));
   return list;

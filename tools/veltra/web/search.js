@@ -1,6 +1,7 @@
 // search.js: the search page: records by word or sememe, in the library's order, grouped by
 // word and paged; relations and repeats in the groups the library makes.
-import {api, apiPath, chinese, failure, groupView, h, params, plural, recordTable, show, startPage}
+import {api, apiPath, chinese, failure, groupedRecordTable, groupView, h, params, plural, show,
+  startPage}
   from './common.js';
 
 const kPageSize = 50;
@@ -87,11 +88,11 @@ async function showRecords() {
     return;
   }
   const english = doc.language === 'english';
-  const words = byWord(doc.records, english).map((group) =>
-      h('section', {class: 'word-group'},
-          h('h2', {}, h('a', {href: apiPath('/', {q: group.word, mode: 'exact', language: english ? 'english' : 'chinese'})},
-              chinese(group.word)), h('span', {class: 'muted'}, ` · ${plural(group.records.length, 'record')}`)),
-          recordTable(group.records)));
+  const words = groupedRecordTable(byWord(doc.records, english).map((group) => ({
+    heading: [h('a', {href: apiPath('/', {q: group.word, mode: 'exact', language: english ? 'english' : 'chinese'})},
+        chinese(group.word)), h('span', {class: 'muted'}, ` · ${plural(group.records.length, 'record')}`)],
+    records: group.records,
+  })));
   const pager = pages > 1 ? h('nav', {class: 'pager', 'aria-label': 'Pages of results'},
       page > 1 ? pageLink(page - 1, '← Previous page', 'prev') : null,
       h('span', {}, `Page ${page} of ${pages}`),

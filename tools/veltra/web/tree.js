@@ -38,6 +38,7 @@ function treeView() {
   items = nodes.map((node, index) => {
     const hasChildren = index + 1 < nodes.length && nodes[index + 1].depth > node.depth;
     const label = `${node.name}`;
+    const linked = tree !== kRoleTree && node.name.includes('|');
     const parts = [
       hasChildren
         ? h('button', {type: 'button', class: 'toggle', 'aria-expanded': 'true',
@@ -46,12 +47,11 @@ function treeView() {
             const item = event.target.closest('li');
             setOpen(item, item.querySelector(':scope > ul').hidden);
           }}, '−')
-        : h('span', {class: 'leaf', 'aria-hidden': 'true'}, '·'),
-      nodeName(node.name),
-      tree !== kRoleTree && node.name.includes('|')
-        ? h('a', {class: 'node-records', href: sememeHref(node.name),
-          'aria-label': `Records of ${label}`}, 'records')
-        : null,
+        : h('span', {class: 'leaf', 'aria-hidden': 'true'}),
+      linked
+        ? h('a', {class: 'node-records', href: sememeHref(node.name), title: `Records of ${label}`},
+            nodeName(node.name))
+        : nodeName(node.name),
     ];
     const item = h('li', {id: `node-${index}`}, h('span', {class: 'node'}, parts));
     open.length = Math.min(open.length, node.depth + 1);
@@ -63,7 +63,7 @@ function treeView() {
     }
     return item;
   });
-  items.forEach((item, index) => setOpen(item, nodes[index].depth < 1));
+  items.forEach((item, index) => setOpen(item, nodes[index].depth < 2));
   return root;
 }
 
@@ -141,20 +141,24 @@ async function load() {
       placeholder: 'vehicle, 车辆', value: query.get('find') ?? ''});
     const onlyHere = h('input', {type: 'checkbox', id: 'only-here'});
     const found = h('div', {id: 'found', 'aria-live': 'polite'});
-    const finder = h('form', {class: 'form-row', role: 'search', onsubmit: (event) => {
+    const finder = h('form', {role: 'search', onsubmit: (event) => {
       event.preventDefault();
       if (input.value.trim()) find(input.value.trim(), onlyHere.checked, found);
     }},
-    h('label', {class: 'grow', for: 'find'}, 'Find a node by its English or Chinese name', input),
-    h('label', {class: 'check'}, onlyHere, `In tree ${tree} only`),
-    h('button', {type: 'submit'}, 'Find'));
+    h('div', {class: 'form-row'},
+        h('label', {class: 'grow', for: 'find'}, 'Find a node by its English or Chinese name', input)),
+    h('div', {class: 'form-row'}, h('label', {class: 'check'}, onlyHere, `In tree ${tree} only`),
+        h('button', {type: 'submit'}, 'Find')));
     const view = treeView();
     const tools = h('div', {class: 'actions'},
         h('button', {type: 'button', class: 'secondary', onclick: () => items.forEach((item) => setOpen(item, true))}, 'Expand all'),
-        h('button', {type: 'button', class: 'secondary', onclick: () => items.forEach((item, i) => setOpen(item, nodes[i].depth < 1))}, 'Collapse all'));
-    show(main, h('h1', {}, 'Ontology trees'), trees, finder, found,
-        h('h2', {}, `Tree ${tree}`, h('span', {class: 'muted'}, ` · ${plural(nodes.length, 'node')}`)),
-        tools, nodes.length ? view : h('p', {class: 'muted'}, 'This tree is empty.'));
+        h('button', {type: 'button', class: 'secondary', onclick: () => items.forEach((item, i) => setOpen(item, nodes[i].depth < 2))}, 'Collapse all'));
+    show(main, h('h1', {}, 'Ontology trees'), trees,
+        h('div', {class: 'tree-layout'},
+            h('section', {'aria-labelledby': 'tree-heading'},
+                h('h2', {id: 'tree-heading'}, `Tree ${tree}`, h('span', {class: 'muted'}, ` · ${plural(nodes.length, 'node')}`)),
+                tools, nodes.length ? view : h('p', {class: 'muted'}, 'This tree is empty.')),
+            h('aside', {class: 'find-panel', 'aria-label': 'Find a node'}, finder, found)));
     document.title = `Veltra: tree ${tree}`;
     if (input.value.trim()) find(input.value.trim(), false, found);
   } catch (error) {
