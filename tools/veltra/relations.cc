@@ -2,6 +2,7 @@
 #include "relations.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace veltra_host {
 
@@ -21,12 +22,15 @@ int32_t RelationMode(const std::string& name) {
 
 GroupedResult RunGrouped(const Dictionary& dictionary, const Query& query, GroupedSearch search,
                          int32_t mode) {
-  std::vector<HitGroup> buffer(VELTRA_MAX_GROUPS);
+  // The library writes only the groups it counts: a buffer of several megabytes need not be
+  // cleared first.
+  const int32_t capacity =
+      search == &VSearchRelative ? VELTRA_MAX_RELATIVE_GROUPS : VELTRA_MAX_GROUPS;
+  const auto buffer = std::make_unique_for_overwrite<HitGroup[]>(capacity);
   const int32_t count = LibraryCall(
-      [&] { return search(query.gbk.c_str(), buffer.data(), mode | LanguageBit(query)); });
+      [&] { return search(query.gbk.c_str(), buffer.get(), mode | LanguageBit(query)); });
   GroupedResult result;
-  result.groups =
-      ReadGroups(dictionary, buffer.data(), std::min(std::max(count, 0), VELTRA_MAX_GROUPS));
+  result.groups = ReadGroups(dictionary, buffer.get(), std::min(std::max(count, 0), capacity));
   for (const ResultGroup& group : result.groups) {
     for (const Record& record : group.records) {
       result.found = result.found || (query.english ? record.we : record.wc) != query.text;

@@ -177,7 +177,7 @@ std::vector<ResultGroup> RepeatGroups(const Dictionary& dictionary, const std::v
 
 std::vector<ResultGroup> SameDefGroups(const Dictionary& dictionary,
                                        const std::vector<int32_t>& ids, const std::string& sememe) {
-  std::vector<int32_t> found(VELTRA_DITTO_IDS);
+  const auto found = std::make_unique_for_overwrite<int32_t[]>(VELTRA_DITTO_IDS);
   std::vector<ResultGroup> groups;
   for (int32_t id : ids) {
     ResultGroup group{dictionary.Read(id), {}, sememe, false};
@@ -185,8 +185,8 @@ std::vector<ResultGroup> SameDefGroups(const Dictionary& dictionary,
     if (!group.label.empty()) {
       const std::string gbk = ToGbk(group.label, "the sememe");
       const int32_t count =
-          LibraryCall([&] { return VGetUnDittoDEF(id, gbk.c_str(), found.data()); });
-      group.records = ReadRecords(dictionary, found.data(), std::max(count, 0));
+          LibraryCall([&] { return VGetUnDittoDEF(id, gbk.c_str(), found.get()); });
+      group.records = ReadRecords(dictionary, found.get(), std::max(count, 0));
     }
     groups.push_back(std::move(group));
   }

@@ -328,6 +328,9 @@ WebServer::WebServer(ServedDictionary& served, const ServeOptions& options,
   http.set_write_timeout(5, 0);
   http.set_keep_alive_timeout(5);
   http.set_keep_alive_max_count(100);
+  // A response goes out in several writes; waiting to merge them would hold each one up for
+  // the client's delayed acknowledgement (some 40 ms) on a kept-alive connection.
+  http.set_tcp_nodelay(true);
   http.set_pre_routing_handler(
       [impl](const httplib::Request& request, httplib::Response& response) {
         return impl->Screen(request, response);

@@ -61,10 +61,27 @@ std::string_view Utf8CharAt(std::string_view text, size_t at) {
   return text.substr(at, length);
 }
 
+// One converter of each kind per thread: opening one loads the system's conversion module,
+// which costs far more than a conversion, and a converter serves one caller at a time.
+Converter& Utf8ToGbk() {
+  thread_local Converter converter("GBK", "UTF-8");
+  return converter;
+}
+
+Converter& GbkToUtf8() {
+  thread_local Converter converter("UTF-8", "GBK");
+  return converter;
+}
+
+Converter& Utf8Check() {
+  thread_local Converter converter("UTF-32LE", "UTF-8");
+  return converter;
+}
+
 }  // namespace
 
 std::string ToGbk(std::string_view utf8, std::string_view what) {
-  Converter converter("GBK", "UTF-8");
+  Converter& converter = Utf8ToGbk();
   std::string out;
   int reason = 0;
   const size_t bad = converter.Run(utf8, &out, &reason);
@@ -72,9 +89,8 @@ std::string ToGbk(std::string_view utf8, std::string_view what) {
   const std::string place = std::to_string(Utf8Characters(utf8.substr(0, bad)) + 1);
   // iconv says EILSEQ both for bytes that are not UTF-8 and for a character GBK lacks.
   const std::string_view character = Utf8CharAt(utf8, bad);
-  Converter check("UTF-32LE", "UTF-8");
   std::string ignored;
-  if (reason == EILSEQ && check.Run(character, &ignored, &reason) == std::string_view::npos) {
+  if (reason == EILSEQ && Utf8Check().Run(character, &ignored, &reason) == std::string_view::npos) {
     throw InputError(std::string(what) + ": \"" + std::string(character) + "\" (character " +
                      place + ") has no GBK form, and the dictionary is GBK text");
   }
@@ -83,17 +99,16 @@ std::string ToGbk(std::string_view utf8, std::string_view what) {
 }
 
 void CheckUtf8(std::string_view text, std::string_view what) {
-  Converter check("UTF-32LE", "UTF-8");
   std::string ignored;
   int reason = 0;
-  const size_t bad = check.Run(text, &ignored, &reason);
+  const size_t bad = Utf8Check().Run(text, &ignored, &reason);
   if (bad == std::string_view::npos) return;
   throw InputError(std::string(what) + ": not UTF-8 text at byte " + std::to_string(bad + 1) +
                    " (character " + std::to_string(Utf8Characters(text.substr(0, bad)) + 1) + ")");
 }
 
 std::string ToUtf8(std::string_view gbk, size_t* bad_byte) {
-  Converter converter("UTF-8", "GBK");
+  Converter& converter = GbkToUtf8();
   std::string out;
   if (bad_byte != nullptr) *bad_byte = std::string_view::npos;
   size_t done = 0;
