@@ -183,9 +183,14 @@ TEST(HostVerify, UnderlinesTheErrorInPlace) {
 }
 
 TEST(HostVerify, TextWithoutAGbkFormIsReportedWithItsPlace) {
-  const HostResult result = Veltra({"verify", "human|人,😀"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.err.find("\"😀\" (character 9)"), std::string::npos) << result.err;
+  // The euro sign among them: iconv writes it as the byte 0x80, which is no GBK character.
+  for (const std::string character : {"😀", "€"}) {
+    const HostResult result = Veltra({"verify", "human|人," + character});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\"" + character + "\" (character 9) has no GBK form"),
+              std::string::npos)
+        << result.err;
+  }
   const HostResult bad_utf8 = Veltra({"search", "\xff\xfe"});
   EXPECT_EQ(bad_utf8.status, 2);
   EXPECT_NE(bad_utf8.err.find("not UTF-8 text at byte 1"), std::string::npos) << bad_utf8.err;
