@@ -1,10 +1,8 @@
 // library.cc: loading the dictionary, catching the library's messages, reading records.
 #include "library.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 
 #include "errors.h"
 #include "system.h"
@@ -20,35 +18,23 @@ constexpr char kImageFile[] = "Veltra.idx";
 constexpr char kNamesFile[] = "VeltraCDR.idx";
 
 // What a fatal exit inside the library needs to report itself.
-std::unique_ptr<sys::StdoutCapture> active_capture;
 std::unique_ptr<sys::StdoutPipe> shared_pipe;  // while a SharedLibraryMessages lives
 std::string folder_in_use;
 
-std::vector<std::string> SplitMessages(const std::string& gbk) {
-  std::vector<std::string> messages;
-  size_t start = 0;
-  while (start <= gbk.size()) {
-    size_t end = gbk.find('\n', start);
-    if (end == std::string::npos) end = gbk.size();
-    std::string line = gbk.substr(start, end - start);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) messages.push_back(ToUtf8(line));
-    start = end + 1;
-  }
-  return messages;
-}
-
-// Runs at exit: when the library ends the process during a call, show what it printed.
+// Runs at exit when the library ended the process during a call, after what it printed.
 void ReportFatalExit() {
-  if (!active_capture && !shared_pipe) return;
-  const std::string caught = shared_pipe ? shared_pipe->Collect() : active_capture->Finish();
-  active_capture.reset();
   std::cout.flush();
-  ShowLibraryMessages(SplitMessages(caught));
   std::cerr << "veltra: the library stopped the program while using the dictionary in "
             << (folder_in_use.empty() ? std::string("(none)") : folder_in_use) << "\n";
   std::cerr.flush();
   sys::ExitNow(kUsage);
+}
+
+// At exit while the pipe takes what the library prints: its last lines, then the report.
+void ReportFatalExitFromPipe() {
+  if (!shared_pipe) return;
+  ShowLibraryMessages(veltra::tools::MessageLinesOf(shared_pipe->Collect()));
+  ReportFatalExit();
 }
 
 }  // namespace
@@ -59,34 +45,27 @@ void ShowLibraryMessages(const std::vector<std::string>& messages) {
 
 SharedLibraryMessages::SharedLibraryMessages() {
   shared_pipe = std::make_unique<sys::StdoutPipe>();
+  static const bool registered = std::atexit(ReportFatalExitFromPipe) == 0;
+  (void)registered;
 }
 
 SharedLibraryMessages::~SharedLibraryMessages() { shared_pipe.reset(); }
 
-LibraryMessages::LibraryMessages() {
-  static const bool registered = std::atexit(ReportFatalExit) == 0;
-  (void)registered;
-  if (shared_pipe) {
-    owner_ = true;
-    return;
-  }
-  if (active_capture) return;
-  active_capture = std::make_unique<sys::StdoutCapture>();
-  owner_ = true;
+LibraryMessages::LibraryMessages() : shared_(shared_pipe != nullptr) {
+  if (shared_) return;
+  output_.emplace(ShowLibraryMessages);
+  veltra::tools::LibraryOutput::SetAtFatalExit(ReportFatalExit);
 }
 
-LibraryMessages::~LibraryMessages() { ShowLibraryMessages(Take()); }
+LibraryMessages::~LibraryMessages() {
+  if (shared_) ShowLibraryMessages(Take());
+}
 
 std::vector<std::string> LibraryMessages::Take() {
-  if (owner_ && shared_pipe) {
-    owner_ = false;
-    return SplitMessages(shared_pipe->Collect());
-  }
-  if (!owner_ || !active_capture) return {};
-  owner_ = false;
-  const std::string caught = active_capture->Finish();
-  active_capture.reset();
-  return SplitMessages(caught);
+  if (!shared_) return output_->Take();
+  if (taken_) return {};
+  taken_ = true;
+  return veltra::tools::MessageLinesOf(shared_pipe->Collect());
 }
 
 std::string& RecordField(Record& record, int tag) {

@@ -15,12 +15,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/library_output.h"
 #include "veltra.h"
 
 namespace veltra_host {
 
 // Catches what the library prints for the lifetime of the object and shows it on standard
-// error when it ends.
+// error when it ends. Inside another LibraryMessages it catches nothing: the outer one shows
+// everything.
 class LibraryMessages {
  public:
   LibraryMessages();
@@ -31,7 +33,9 @@ class LibraryMessages {
   std::vector<std::string> Take();
 
  private:
-  bool owner_ = false;  // false inside another LibraryMessages, which then shows everything
+  const bool shared_;  // a SharedLibraryMessages takes the library's output
+  bool taken_ = false;
+  std::optional<veltra::tools::LibraryOutput> output_;  // unless shared_
 };
 
 // Shows messages of the library on standard error.

@@ -1,8 +1,9 @@
 // system.h: everything the host asks of the operating system, in one small layer.
 //
 // The rest of the host knows no system calls: it asks here for the executable's folder, the
-// working directory, terminals, temporary folders, and the redirection of standard output
-// that catches what the library prints.
+// working directory, terminals, temporary folders, signals, random bytes and the pipe that
+// takes what the library prints while the web server's threads call it. Otherwise what the
+// library prints is caught by the tools' shared LibraryOutput (common/library_output.h).
 #pragma once
 
 #include <condition_variable>
@@ -54,25 +55,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Sends standard output (the file descriptor and C's stdout) to a temporary file until
-// Finish, which restores it and returns the bytes written meanwhile. One at a time.
-class StdoutCapture {
- public:
-  StdoutCapture();
-  ~StdoutCapture();
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
-  std::string Finish();
-
- private:
-  int saved_fd_ = -1;
-  int file_fd_ = -1;
-};
-
 // Sends standard output into a pipe until the object goes, for a host whose threads call the
-// library side by side: a StdoutCapture per call would catch the other threads' output and
-// swap the file descriptor under them. A thread of the object reads the pipe, so that no
-// writer ever waits on it. Throws InputError when the pipe cannot be made.
+// library side by side: catching each call's output in a file of its own would catch the
+// other threads' output and swap the file descriptor under them. A thread of the object reads the
+// pipe, so that no writer ever waits on it. Throws InputError when the pipe cannot be made.
 class StdoutPipe {
  public:
   StdoutPipe();
