@@ -132,26 +132,29 @@ Query TargetQuery(const Targets& targets) {
 
 }  // namespace
 
-TargetRecords ShowTargets(const Dictionary& dictionary, const Targets& targets) {
+namespace {
+
+// The ids given, or the records of the word that records_of finds.
+TargetRecords StartFrom(const Dictionary& dictionary, const Targets& targets,
+                        std::vector<int32_t> (*records_of)(const std::string&, bool)) {
   TargetRecords start;
   if (auto given = TargetIds(targets, dictionary)) {
     start.ids = *given;
   } else {
     start.query = TargetQuery(targets);
-    start.ids = EveryRecordOf(start.query->gbk, start.query->english);
+    start.ids = records_of(start.query->gbk, start.query->english);
   }
   return start;
 }
 
+}  // namespace
+
+TargetRecords ShowTargets(const Dictionary& dictionary, const Targets& targets) {
+  return StartFrom(dictionary, targets, EveryRecordOf);
+}
+
 TargetRecords DittoTargets(const Dictionary& dictionary, const Targets& targets) {
-  TargetRecords start;
-  if (auto given = TargetIds(targets, dictionary)) {
-    start.ids = *given;
-  } else {
-    start.query = TargetQuery(targets);
-    start.ids = FindWord(start.query->gbk, start.query->english);
-  }
-  return start;
+  return StartFrom(dictionary, targets, FindWord);
 }
 
 Json ShowJson(const TargetRecords& targets, const std::vector<Record>& records) {

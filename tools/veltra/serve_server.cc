@@ -37,10 +37,10 @@ struct Page {
   const char* pattern;
   const char* file;
 };
+// page.html loads page.js, which picks the page's script from the address.
 constexpr Page kPages[] = {
-    {"/", "search.html"},   {R"(/record/\d+)", "record.html"},
-    {"/tree", "tree.html"}, {"/verify", "verify.html"},
-    {"/edit", "edit.html"},
+    {"/", "search.html"},     {R"(/record/\d+)", "page.html"}, {"/tree", "page.html"},
+    {"/verify", "page.html"}, {"/edit", "page.html"},
 };
 
 const char* ContentType(std::string_view name) {

@@ -182,6 +182,7 @@ function deleteForm() {
 }
 
 async function load() {
+  document.title = 'Veltra: edit';
   const info = await startPage('/edit');
   if (!info) return;
   if (!info.allow_edit) {

@@ -10,6 +10,7 @@ const kKinds = {
 
 const main = document.getElementById('main');
 const def = params().get('def') ?? '';
+document.title = 'Veltra: DEF checker';
 startPage('/verify');
 
 const input = h('textarea', {id: 'def', name: 'def', required: true, maxlength: 1024, rows: 3,
