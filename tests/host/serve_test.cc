@@ -437,6 +437,19 @@ TEST_F(ServeEdits, EditRequestsNeedTheTokenInAHeaderAndJson) {
   EXPECT_EQ(Commit().status, 409);  // nothing staged
 }
 
+TEST_F(ServeEdits, InfoSaysWhatTheServerAllowsAndHolds) {
+  const Json before = Ask(server_, "GET", "/api/info").body;
+  EXPECT_EQ(before["command"], "info");
+  EXPECT_EQ(before["records"], 10000);
+  EXPECT_EQ(before["allow_edit"], true);
+  EXPECT_EQ(before["staged"], 0);
+  EXPECT_EQ(before["limits"]["word_characters"], 256);
+  ASSERT_EQ(Stage({{"operation", "delete"}, {"units", {{{"id", kBus}}}}}).status, 200);
+  EXPECT_EQ(Ask(server_, "GET", "/api/info").body["staged"], 1);
+  ServeHost read_only(kSample);
+  EXPECT_EQ(Ask(read_only, "GET", "/api/info").body["allow_edit"], false);
+}
+
 TEST_F(ServeEdits, StagesListsAndCommitsAppendsModifiesAndDeletes) {
   const std::string script = "<script>alert('veltra')</script>";
   Answer appended = Stage({{"operation", "append"},
