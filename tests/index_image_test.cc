@@ -571,8 +571,10 @@ TEST(IndexImage, DamagedFilesAreRefusedOrLoadAndWriteBackTheSame) {
     }
     if (round % 10 == 0) bad.resize(random() % bad.size());
     test::WriteFile("Veltra.idx", bad);
+    // A refused file leaves the image loaded before, if any, in place.
+    const Image* before = kb->image();
     const std::string out = Capture([&] { kb->LoadData(nullptr, VELTRA_LOAD_IMAGE_ONLY); });
-    if (!kb->Loaded()) {
+    if (kb->image() == before) {
       EXPECT_EQ(out.rfind("\nVeltra.idx: ", 0), 0u) << out;
       EXPECT_EQ(out.find('\n', 1), std::string::npos) << out;
       continue;
