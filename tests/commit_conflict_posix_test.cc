@@ -2,8 +2,6 @@
 // do: whichever order their commits come in, and when they come at the same moment, no
 // committed edit is lost.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include "engine/knowledge_base.h"
 #include "files/index_file_lock.h"
+#include "support/child_process_posix.h"
 #include "support/edit_session.h"
 #include "support/gbk.h"
 #include "veltra.h"
@@ -21,89 +20,51 @@ namespace {
 
 using test::EditSession;
 using test::ReadFile;
+using test::WordsOnDisk;
+
+// The id of the record whose W_C (UTF-8) is wc, among the seven words loaded.
+int32_t IdOf(const std::string& wc) {
+  char buffer[VELTRA_ITEM_BUFFER_SIZE];
+  for (uint32_t id = 1; id <= 7; ++id) {
+    const char* text = VGetItem(id, VELTRA_ITEM_WC, buffer);
+    if (text != nullptr && test::Gbk(wc) == text) return static_cast<int32_t>(id);
+  }
+  return 0;
+}
 
 // A child process that loads the dictionary, stages the modify of record `from` into the test
 // word `to`, says so, and commits when told; it reports the commit's result and prints what the
 // library printed into its own file.
 class Editor {
  public:
-  Editor(const std::string& from, const std::string& to, const std::string& output) {
-    int up[2], down[2];
-    if (pipe(up) != 0 || pipe(down) != 0) std::abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(up[0]);
-      close(down[1]);
-      if (std::freopen(output.c_str(), "wb", stdout) == nullptr) _exit(2);
-      char ready = VInitial(nullptr, VELTRA_LOAD_ALL) == 7 ? 'r' : 'x';
-      const std::string unit = test::UnitText(test::Word(to), IdOf(from));
-      if (VSaveTempUnit(unit.data(), static_cast<uint16_t>(unit.size()), VELTRA_OP_MODIFY) != 1) {
-        ready = 'x';
-      }
-      char go = 0;
-      if (write(up[1], &ready, 1) != 1 || read(down[0], &go, 1) != 1) _exit(3);
-      const int32_t count = VCommitUpdatedUnit();
-      std::fflush(stdout);
-      // The staged edit must outlive a refused commit.
-      const char kept = count > 0 || Engine().Edits().unit_count() == 1 ? 'k' : 'l';
-      const char result[2] = {static_cast<char>(count), kept};
-      _exit(write(up[1], result, 2) == 2 ? 0 : 4);
-    }
-    close(up[1]);
-    close(down[0]);
-    from_child_ = up[0];
-    to_child_ = down[1];
-  }
-  ~Editor() {
-    close(from_child_);
-    close(to_child_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
+  Editor(const std::string& from, const std::string& to, const std::string& output)
+      : child_([=](test::ChildProcess& self) {
+          if (std::freopen(output.c_str(), "wb", stdout) == nullptr) return 2;
+          const std::string unit = test::UnitText(test::Word(to), IdOf(from));
+          const bool staged =
+              VInitial(nullptr, VELTRA_LOAD_ALL) == 7 &&
+              VSaveTempUnit(unit.data(), static_cast<uint16_t>(unit.size()), VELTRA_OP_MODIFY);
+          if (!self.Send(staged ? 'r' : 'x') || self.Receive() != 'g') return 3;
+          const int32_t count = VCommitUpdatedUnit();
+          // The staged edit must outlive a refused commit.
+          const bool kept = count > 0 || Engine().Edits().unit_count() == 1;
+          return self.Send(static_cast<char>(count)) && self.Send(kept ? 'k' : 'l') ? 0 : 4;
+        }) {}
 
   // Waits until the child has loaded and staged.
-  bool Ready() {
-    char ready = 0;
-    return read(from_child_, &ready, 1) == 1 && ready == 'r';
-  }
-  void Go() {
-    const char go = 'g';
-    if (write(to_child_, &go, 1) != 1) std::abort();
-  }
-  // The record count the commit returned; -1 when the child failed. *kept: the staged edit was
-  // still there after a refused commit.
+  bool Ready() { return child_.Receive() == 'r'; }
+  void Go() { child_.Send('g'); }
+  // The record count the commit returned. *kept: the staged edit was still there after a
+  // refused commit.
   int Result(bool* kept) {
-    char result[2] = {-1, 0};
-    if (read(from_child_, result, 2) != 2) return -1;
-    *kept = result[1] == 'k';
-    return result[0];
+    const int count = child_.Receive();
+    *kept = child_.Receive() == 'k';
+    return count;
   }
 
  private:
-  static int32_t IdOf(const std::string& wc) {
-    char buffer[VELTRA_ITEM_BUFFER_SIZE];
-    for (uint32_t id = 1; id <= 7; ++id) {
-      const char* text = VGetItem(id, VELTRA_ITEM_WC, buffer);
-      if (text != nullptr && test::Gbk(wc) == text) return static_cast<int32_t>(id);
-    }
-    return 0;
-  }
-
-  pid_t pid_ = -1;
-  int from_child_ = -1, to_child_ = -1;
+  test::ChildProcess child_;
 };
-
-// The W_C of every record of Veltra.idx, as a fresh load sees them.
-std::vector<std::string> WordsOnDisk() {
-  auto kb = std::make_unique<KnowledgeBase>();
-  EXPECT_TRUE(kb->LoadData(nullptr, VELTRA_LOAD_ALL));
-  std::vector<std::string> words;
-  char buffer[VELTRA_ITEM_BUFFER_SIZE];
-  for (int32_t id = 1; id <= kb->GetRecordCount(); ++id) {
-    words.push_back(test::Utf8(kb->GetItem(id, VELTRA_ITEM_WC, buffer)));
-  }
-  return words;
-}
 
 const std::vector<std::string> kWithSteed = {"大", "工人", "花", "骏马", "人", "书", "水"};
 const std::vector<std::string> kWithFish = {"大", "工人", "花", "马", "人", "水", "鱼"};

@@ -22,6 +22,7 @@ using test::EditSession;
 using test::ReadFile;
 using test::UnitText;
 using test::Word;
+using test::WordsOnDisk;
 
 // The id of the current record whose W_C (UTF-8) is wc in kb, or 0.
 int32_t IdOf(const KnowledgeBase& kb, const std::string& wc) {
@@ -37,18 +38,6 @@ int32_t IdOf(const KnowledgeBase& kb, const std::string& wc) {
 bool StageModify(KnowledgeBase& kb, const std::string& from, const std::string& to) {
   const std::string unit = UnitText(Word(to), IdOf(kb, from));
   return kb.SaveTempUnit(unit.data(), static_cast<uint16_t>(unit.size()), VELTRA_OP_MODIFY);
-}
-
-// The W_C of every record of the Veltra.idx on disk now, as a fresh load sees them.
-std::vector<std::string> WordsOnDisk() {
-  auto kb = std::make_unique<KnowledgeBase>();
-  EXPECT_TRUE(kb->LoadData(nullptr, VELTRA_LOAD_ALL));
-  std::vector<std::string> words;
-  char buffer[VELTRA_ITEM_BUFFER_SIZE];
-  for (int32_t id = 1; id <= kb->GetRecordCount(); ++id) {
-    words.push_back(test::Utf8(kb->GetItem(id, VELTRA_ITEM_WC, buffer)));
-  }
-  return words;
 }
 
 std::string Captured(int32_t* count, KnowledgeBase& kb) {

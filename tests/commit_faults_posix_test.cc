@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,13 +15,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "support/child_process_posix.h"
 #include "support/edit_session.h"
 #include "veltra.h"
 
@@ -37,17 +36,10 @@ using test::Word;
 // Runs body in a child process, its standard output going to out.txt; the child's exit status
 // (0 for success), or -1 when it did not exit.
 int InChild(const std::function<int()>& body) {
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (std::freopen("out.txt", "wb", stdout) == nullptr) _exit(90);
-    const int code = body();
-    std::fflush(stdout);
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::ChildProcess([&](test::ChildProcess&) {
+           return std::freopen("out.txt", "wb", stdout) == nullptr ? 90 : body();
+         })
+      .Wait();
 }
 
 std::vector<std::string> TempFilesIn(const std::string& dir) {
@@ -140,49 +132,25 @@ TEST(CommitFaults, AFullDiskCommitsNothingAndKeepsTheEdits) {
 // A child that loads, stages, says so, and commits when told; killed at some moment of that.
 class CommittingChild {
  public:
-  CommittingChild() {
-    int up[2], down[2];
-    if (pipe(up) != 0 || pipe(down) != 0) std::abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (std::freopen("/dev/null", "wb", stdout) == nullptr) _exit(2);
-      const char ready = VInitial(nullptr, VELTRA_LOAD_ALL) == 7 && StageEdits() ? 'r' : 'x';
-      char go = 0;
-      if (write(up[1], &ready, 1) != 1 || read(down[0], &go, 1) != 1) _exit(3);
-      _exit(VCommitUpdatedUnit() == 8 ? 0 : 4);
-    }
-    close(up[1]);
-    close(down[0]);
-    from_ = up[0];
-    to_ = down[1];
-  }
-  ~CommittingChild() {
-    close(from_);
-    close(to_);
-  }
-  bool Ready() {
-    char ready = 0;
-    return read(from_, &ready, 1) == 1 && ready == 'r';
-  }
-  void Go() {
-    if (write(to_, "g", 1) != 1) std::abort();
-  }
+  CommittingChild()
+      : child_([](test::ChildProcess& self) {
+          if (std::freopen("/dev/null", "wb", stdout) == nullptr) return 2;
+          const bool staged = VInitial(nullptr, VELTRA_LOAD_ALL) == 7 && StageEdits();
+          if (!self.Send(staged ? 'r' : 'x') || self.Receive() != 'g') return 3;
+          return VCommitUpdatedUnit() == 8 ? 0 : 4;
+        }) {}
+  bool Ready() { return child_.Receive() == 'r'; }
+  void Go() { child_.Send('g'); }
   // Waits for the commit to end; true when it succeeded.
-  bool Finish() { return KillAfter(std::nullopt); }
+  bool Finish() { return child_.Wait() == 0; }
   // SIGKILL after delay; true when the child had already finished its commit.
-  bool KillAfter(std::optional<std::chrono::microseconds> delay) {
-    if (delay.has_value()) {
-      std::this_thread::sleep_for(*delay);
-      kill(pid_, SIGKILL);
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  bool KillAfter(std::chrono::microseconds delay) {
+    std::this_thread::sleep_for(delay);
+    return child_.Kill() == 0;
   }
 
  private:
-  pid_t pid_ = -1;
-  int from_ = -1, to_ = -1;
+  test::ChildProcess child_;
 };
 
 // Kills a committing child at random moments, spread over the time a commit takes, many
