@@ -154,6 +154,25 @@ TEST(Commit, EqualAppendsKeepTheirStagingOrder) {
   EXPECT_EQ(std::string(VGetItem(9, VELTRA_ITEM_RECORD, buffer)), UnitText(second, 9));
 }
 
+// Two records equal in W_C, DEF text and W_E (repeats, differing in their examples): a modify
+// of one changes that one only, and never takes the other with it.
+TEST(Commit, AModifyOfOneOfTwoEqualRecordsKeepsTheOther) {
+  EditSession s;
+  Entry first = Word("鱼"), second = Word("鱼");
+  first.ec = "一条鱼";
+  second.ec = "两条鱼";
+  ASSERT_TRUE(s.Stage(UnitText(first), VELTRA_OP_APPEND));
+  ASSERT_TRUE(s.Stage(UnitText(second), VELTRA_OP_APPEND));
+  ASSERT_EQ(VCommitUpdatedUnit(), 9);
+  Entry changed = second;
+  changed.ee = "two fish";
+  ASSERT_TRUE(s.Stage(UnitText(changed, 9), VELTRA_OP_MODIFY));
+  ASSERT_EQ(VCommitUpdatedUnit(), 9);
+  char buffer[VELTRA_ITEM_BUFFER_SIZE];
+  EXPECT_EQ(std::string(VGetItem(8, VELTRA_ITEM_RECORD, buffer)), UnitText(changed, 8));
+  EXPECT_EQ(std::string(VGetItem(9, VELTRA_ITEM_RECORD, buffer)), UnitText(first, 9));
+}
+
 TEST(Commit, WordsLongerThan128BytesSortByTheirWholeText) {
   EditSession s;
   // Two new words alike in their first 64 characters: the rest of W_C decides, not the DEF.

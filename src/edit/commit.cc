@@ -68,7 +68,7 @@ std::vector<size_t> SortNewRecords(const NameTables& names, const NewRecords& re
 }
 
 // Merges the current records with the sorted new ones into the builder, which renumbers them.
-// Marked old records are dropped, and an old record equal to a new one is replaced by it.
+// Marked old records are dropped, and an old record equal to a new append is replaced by it.
 // False when no record survives, or (after a message) when the count would pass the six digits
 // of NO or the record area the 2 GB its offsets can reach.
 bool MergeRecords(const KnowledgeBase& kb, const NewRecords& fresh,
@@ -95,7 +95,10 @@ bool MergeRecords(const KnowledgeBase& kb, const NewRecords& fresh,
     } else {
       chosen = next;
       ++j;
-      if (c == 0) ++i;  // replaced by the new record, whatever its state
+      // An appended record replaces an old one equal to it, whatever its state. A modified
+      // one replaces only its own record, which is marked and so dropped anyway: an equal old
+      // record beside it is another record (a repeat) and stays.
+      if (c == 0 && LoadLe32(chosen + 1) != kNoModified) ++i;
     }
     if (LoadLe32(chosen + 1) == kNoDeleted) continue;
     if (!out->AddRecord(chosen)) {
