@@ -5,7 +5,8 @@
 // Each input goes to LLVMFuzzerTestOneInput once, folders in the order of their file names,
 // after LLVMFuzzerInitialize; a target that breaks an invariant aborts, as under the fuzzer.
 // Missing folders are passed over (a target may have no finds yet), but the run fails when
-// it found no input at all. Options (arguments beginning with "-") are left to the target.
+// it found no input at all. Options (arguments beginning with "-") are left to the target. What
+// the library prints on standard output is dropped.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     if (argv[k][0] != '-') paths.push_back(fs::absolute(argv[k]));
   }
   LLVMFuzzerInitialize(&argc, &argv);
+  // The library's messages are of no use here, as under the fuzzer's -close_fd_mask=1.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) return 2;
   size_t total = 0;
   for (const fs::path& path : paths) {
     const std::vector<fs::path> inputs = InputsOf(path);
