@@ -6,16 +6,18 @@
 
 namespace veltra {
 
-std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size) {
+std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size, OnFileError on_error) {
   std::unique_ptr<FileBuffer> file;
   const char* problem = nullptr;
-  switch (Env::Default().ReadFile(name, max_size, &file)) {
+  const FileStatus status = Env::Default().ReadFile(name, max_size, &file);
+  switch (status) {
     case FileStatus::kOk:
       return file;
     case FileStatus::kCannotOpen:
-      FatalCantOpen(name);
     case FileStatus::kCannotFinish:
-      FatalCantClose();
+      if (on_error == OnFileError::kEndProcess) EndUnlessWritten(status, name);
+      ReportUnlessWritten(status, name);
+      return nullptr;
     case FileStatus::kSizeUnknown:
       problem = "its size cannot be learned";
       break;
@@ -37,16 +39,22 @@ void WriteWholeFile(const char* name, const void* data, size_t size) {
   EndUnlessWritten(Env::Default().WriteFile(name, data, size), name);
 }
 
-void EndUnlessWritten(FileStatus status, const char* name) {
+bool ReportUnlessWritten(FileStatus status, const char* name) {
   switch (status) {
     case FileStatus::kOk:
-      return;
+      return true;
     case FileStatus::kCannotOpen:
-      FatalCantOpen(name);
+      PrintCantOpen(name);
+      return false;
     default:
-      // A short write is a file that could not be completed, fatal like a failed close.
-      FatalCantClose();
+      // A short write is a file that could not be completed, like a failed close.
+      PrintCantClose();
+      return false;
   }
+}
+
+void EndUnlessWritten(FileStatus status, const char* name) {
+  if (!ReportUnlessWritten(status, name)) EndProcess();
 }
 
 }  // namespace veltra
