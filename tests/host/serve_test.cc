@@ -561,6 +561,29 @@ TEST_F(ServeEdits, ABatchTheLibraryRefusesHalfWayIsTakenBack) {
   EXPECT_EQ(VeltraJson({"search", "before"}, 1, copy_.path().string())["count"], 0);
 }
 
+// Another process's commit since the load refuses the server's: the page is told why, the
+// server loads that commit, and edits staged again go through.
+TEST_F(ServeEdits, ACommitAfterAnotherProcessChangedTheFileIsRefusedWithTheReason) {
+  const Json unit = {{"w_c", "服务"}, {"w_e", "served edit"}, {"def", "car|汽车"}};
+  ASSERT_EQ(Stage({{"operation", "append"}, {"units", {unit}}}).status, 200);
+  VeltraJson({"edit", "append", "--wc", "命令", "--we", "command line edit", "--def", "car|汽车"},
+             0, copy_.path().string());
+
+  const Answer refused = Commit();
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_NE(ErrorOf(refused).find("Veltra.idx was changed by another process"), std::string::npos)
+      << ErrorOf(refused);
+  EXPECT_NE(ErrorOf(refused).find("stage them again"), std::string::npos) << ErrorOf(refused);
+  EXPECT_EQ(Staged().body["count"], 0);
+  EXPECT_EQ(Search("q=command%20line%20edit")["count"], 1);
+
+  ASSERT_EQ(Stage({{"operation", "append"}, {"units", {unit}}}).status, 200);
+  const Answer committed = Commit();
+  ASSERT_EQ(committed.status, 200) << ErrorOf(committed);
+  EXPECT_EQ(committed.body["record_count"], 10002);
+  EXPECT_EQ(VeltraJson({"search", "command line edit"}, 0, copy_.path().string())["count"], 1);
+}
+
 // Reads running while edits are committed each see one whole dictionary, never half of one.
 TEST_F(ServeEdits, ReadsDuringCommitsSeeWholeDictionaries) {
   std::atomic<bool> done = false;

@@ -79,18 +79,12 @@ std::string CommitFailure(const std::vector<std::string>& said,
     return "the commit failed (an edit that leaves no record is refused); " + folder.string() +
            " is unchanged";
   }
-  std::string why;
-  bool changed = false;
-  for (const std::string& line : said) {
-    why += (why.empty() ? "" : "; ") + line;
-    changed = changed || line.find("changed by another process") != std::string::npos;
-  }
-  if (changed) {
+  if (ChangedByAnotherProcess(said)) {
     return "the commit failed: Veltra.idx in " + folder.string() +
            " was changed by another process after veltra loaded it; nothing was written, and "
            "the dictionary is now loaded with that change: run the edit again";
   }
-  return "the commit failed: " + why + "; " + folder.string() + " is unchanged";
+  return "the commit failed: " + OneLine(said) + "; " + folder.string() + " is unchanged";
 }
 
 int Edit(Session& session, const EditOptions& options) {

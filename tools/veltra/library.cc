@@ -1,6 +1,7 @@
 // library.cc: loading the dictionary, catching the library's messages, reading records.
 #include "library.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -126,9 +127,7 @@ void Dictionary::Load() {
   // VInitial gives 0 both for a failed load and for a dictionary without records; only a
   // failed one says why.
   if (record_count_ == 0 && !said.empty()) {
-    std::string why;
-    for (const std::string& line : said) why += (why.empty() ? "" : "; ") + line;
-    throw InputError("cannot load the dictionary in " + folder_.string() + ": " + why);
+    throw InputError("cannot load the dictionary in " + folder_.string() + ": " + OneLine(said));
   }
   ShowLibraryMessages(said);
 }
@@ -179,6 +178,18 @@ int32_t Dictionary::Commit(std::vector<std::string>* said) {
     ShowLibraryMessages(*said);
   }
   return count;
+}
+
+std::string OneLine(const std::vector<std::string>& said) {
+  std::string line;
+  for (const std::string& part : said) line += (line.empty() ? "" : "; ") + part;
+  return line;
+}
+
+bool ChangedByAnotherProcess(const std::vector<std::string>& said) {
+  return std::any_of(said.begin(), said.end(), [](const std::string& line) {
+    return line.find("changed by another process") != std::string::npos;
+  });
 }
 
 std::string UnitText(const Record& record) {

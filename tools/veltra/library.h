@@ -115,6 +115,14 @@ class Dictionary {
   bool reload_failed_ = false;
 };
 
+// What the library said, on one line ("; " between its lines).
+std::string OneLine(const std::vector<std::string>& said);
+
+// Whether what a refused commit said (Dictionary::Commit) is the library's line for a
+// Veltra.idx that another process replaced after the load; then only a reload lets a commit
+// through.
+bool ChangedByAnotherProcess(const std::vector<std::string>& said);
+
 // The text unit of a record as the library takes it: GBK, the eight tagged lines, CR LF.
 // Throws InputError when a field has no GBK form.
 std::string UnitText(const Record& record);

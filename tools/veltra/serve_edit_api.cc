@@ -184,12 +184,20 @@ ApiResponse CommitEndpoint(ServedDictionary& served, const ApiRequest&) {
   CheckWritable(dictionary, "nothing was committed");
   std::vector<std::string> said;
   if (dictionary.Commit(&said) == 0) {
-    // A commit that fails leaves the dictionary, the staged units and Veltra.idx as they were.
-    std::string why = "a commit that leaves no record is refused";
-    if (!said.empty()) {
-      why.clear();
-      for (const std::string& line : said) why += (why.empty() ? "" : "; ") + line;
+    const std::string why =
+        said.empty() ? "a commit that leaves no record is refused" : OneLine(said);
+    if (ChangedByAnotherProcess(said)) {
+      // The edits were checked against records that may since have moved or changed: staging
+      // them again on the new file could edit the wrong record. Load the other process's
+      // change and let the editor stage again.
+      const size_t dropped = staged.size();
+      staged.clear();
+      dictionary.Reload();
+      throw ApiError(409, "the commit failed (" + why + "); nothing was written, the dictionary " +
+                              "is now loaded with that change and the " + std::to_string(dropped) +
+                              " staged edits were dropped: stage " + "them again");
     }
+    // Otherwise the dictionary, the staged units and Veltra.idx are as they were.
     throw ApiError(409, "the commit failed (" + why + "); " + dictionary.folder().string() +
                             " is unchanged and the edits are still staged");
   }

@@ -177,16 +177,17 @@ ApiResponse StatsEndpoint(ServedDictionary& served, const ApiRequest&) {
   return {200, StatsJson(dictionary, Statistics(dictionary))};
 }
 
-ApiResponse VerifyEndpoint(ServedDictionary& served, const ApiRequest& request) {
+ApiResponse VerifyEndpoint(ServedDictionary&, const ApiRequest& request) {
   const std::string def = TextParam(request, "def", kMaxDefCharacters, true);
   const std::string gbk = ToGbk(def, "the DEF");
-  auto lock = served.Reading();
+  // One call that reads nothing the edits change: no lock.
   return {200, VerifyJson(def, CheckDef(gbk))};
 }
 
 ApiResponse ExportEndpoint(ServedDictionary& served, const ApiRequest&) {
-  // The export writes its file in a scratch folder it changes into.
-  // Its ids are places in the file, which staged edits do not mark.
+  // The export writes its file in a scratch folder it changes into: the current directory is
+  // the process's, which loading and committing change too. Its ids are places in the file, which
+  // staged edits do not mark.
   auto lock = served.Changing();
   return {200, ExportJson(served.dictionary(), ExportRecords())};
 }

@@ -12,6 +12,11 @@ std::unique_lock<std::shared_mutex> ServedDictionary::Changing() {
   return std::unique_lock<std::shared_mutex>(lock_);
 }
 
+ServedDictionary::TreeLock ServedDictionary::UsingTreeCursor() {
+  ReadLock reading = Reading();
+  return {std::move(reading), std::unique_lock<std::mutex>(tree_cursor_)};
+}
+
 std::set<int32_t> ServedDictionary::StagedRecords() const {
   std::set<int32_t> records;
   for (const Unit& unit : staged_) {

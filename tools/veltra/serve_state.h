@@ -1,11 +1,11 @@
 // serve_state.h: the dictionary as the web server's threads share it.
 //
-// A request holds the lock across all its library calls, because the library's state spans
-// calls: a search's ids are read back one by one, and a commit renumbers every record; the
-// tree cursor and a drawing belong to one caller from start to end; staging marks records
-// that every later read sees; loading, committing and the export change the current
-// directory. Reads share the lock; staging, committing, reloading, the tree cursor, drawings
-// and the export take it alone.
+// The library takes calls from several threads, but a request's calls form a sequence whose
+// state must hold from the first to the last: a search's ids are read back one by one, and
+// staging, a commit or a reload changes what every id reads as (and frees the hit lists'
+// memory). Reads therefore share the lock; staging, committing, reloading and the export
+// (which changes the process's current directory) take it alone. The tree cursor is the
+// library's one for all callers: a tree walk or a drawing reads, and takes the cursor too.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +25,17 @@ class ServedDictionary {
   // Reads the trees once: a commit writes them back unchanged, so they hold for the whole run.
   explicit ServedDictionary(Dictionary& dictionary);
 
-  // For requests that only read (searches, records, counts, the DEF checker). Until the
-  // library takes calls from several threads at once, they too take the lock alone.
-  using ReadLock = std::unique_lock<std::shared_mutex>;
+  // For requests that only read: searches, records, counts.
+  using ReadLock = std::shared_lock<std::shared_mutex>;
   ReadLock Reading();
-  // For everything else.
+  // For everything that stages, commits or reloads.
   std::unique_lock<std::shared_mutex> Changing();
+  // For a tree walk (the locator among them) or a drawing.
+  struct TreeLock {
+    ReadLock reading;
+    std::unique_lock<std::mutex> cursor;
+  };
+  TreeLock UsingTreeCursor();
 
   // Under either lock.
   Dictionary& dictionary() { return dictionary_; }
@@ -45,6 +50,7 @@ class ServedDictionary {
   const Trees trees_;
   std::vector<Unit> staged_;
   std::shared_mutex lock_;
+  std::mutex tree_cursor_;
 };
 
 }  // namespace veltra_host

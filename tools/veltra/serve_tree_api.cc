@@ -43,8 +43,7 @@ ApiResponse TreeWalkEndpoint(ServedDictionary& served, const ApiRequest& request
   }
   Json note;
   const std::string gbk = LocatorNameParam(request, "from", &note);
-  // The locator moves the library's tree cursor.
-  auto lock = served.Changing();
+  auto lock = served.UsingTreeCursor();
   const auto found = Locate(tree, gbk);
   if (!found) {
     throw ApiError(404,
@@ -61,7 +60,7 @@ ApiResponse TreeFindEndpoint(ServedDictionary& served, const ApiRequest& request
   const std::string gbk = LocatorNameParam(request, "name", &note);
   std::vector<TreeMatch> matches;
   {
-    auto lock = served.Changing();
+    auto lock = served.UsingTreeCursor();
     for (int tree = 0; tree < VELTRA_TREE_COUNT; ++tree) {
       if (only >= 0 && tree != only) continue;
       if (auto found = Locate(tree, gbk)) matches.push_back(*found);
@@ -79,9 +78,9 @@ ApiResponse TreeDrawEndpoint(ServedDictionary& served, const ApiRequest& request
   if (format != "text" && format != "dot" && format != "json") {
     throw ApiError(400, "format must be text, dot or json, not \"" + format + "\"");
   }
-  // Only the library's own drawing uses the library (its drawing state).
-  std::unique_lock<std::shared_mutex> lock;
-  if (format == "text") lock = served.Changing();
+  // Only the library's own drawing uses the library.
+  ServedDictionary::TreeLock lock;
+  if (format == "text") lock = served.UsingTreeCursor();
   return {200, TreeDrawJson(tree, format, served.trees()[tree])};
 }
 

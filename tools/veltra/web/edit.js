@@ -87,10 +87,11 @@ async function commit() {
     show(outcome, h('h2', {}, 'Committed'),
         h('p', {class: 'ok', role: 'status'}, `The dictionary holds ${plural(doc.record_count, 'record')}. Record ids have changed.`),
         unitsTable(doc.units));
-    await listStaged();
   } catch (error) {
     show(outcome, failure(error));
   }
+  // A refused commit may have dropped the staged edits (another process changed the file).
+  await listStaged();
 }
 
 async function listStaged() {
