@@ -45,15 +45,21 @@ void ShowLibraryMessages(const std::vector<std::string>& messages) {
 }
 
 SharedLibraryMessages::SharedLibraryMessages() {
-  shared_pipe = std::make_unique<sys::StdoutPipe>();
+  shared_pipe = std::make_unique<sys::StdoutPipe>(
+      [](std::string_view gbk) { ShowLibraryMessages(veltra::tools::MessageLinesOf(gbk)); });
   static const bool registered = std::atexit(ReportFatalExitFromPipe) == 0;
   (void)registered;
 }
 
 SharedLibraryMessages::~SharedLibraryMessages() { shared_pipe.reset(); }
 
+bool LibraryMessagesShared() { return shared_pipe != nullptr; }
+
 LibraryMessages::LibraryMessages() : shared_(shared_pipe != nullptr) {
-  if (shared_) return;
+  if (shared_) {
+    shared_pipe->Claim();
+    return;
+  }
   output_.emplace(ShowLibraryMessages);
   veltra::tools::LibraryOutput::SetAtFatalExit(ReportFatalExit);
 }

@@ -42,9 +42,9 @@ class LibraryMessages {
 void ShowLibraryMessages(const std::vector<std::string>& messages);
 
 // For a host whose threads call the library side by side, until the object goes: standard
-// output stays in a pipe, and each LibraryMessages takes what was printed since the one
-// before (on another thread, a call under way may add its own lines). Made before the
-// threads start.
+// output stays in a pipe; each LibraryMessages takes what was printed while it lived (on
+// another thread, a call under way may add its own lines), and what none waits for is shown
+// as it comes. Made before the threads start.
 class SharedLibraryMessages {
  public:
   SharedLibraryMessages();
@@ -53,10 +53,16 @@ class SharedLibraryMessages {
   SharedLibraryMessages& operator=(const SharedLibraryMessages&) = delete;
 };
 
+// Whether a SharedLibraryMessages lives.
+bool LibraryMessagesShared();
+
 // Runs call (a lambda around one library function), showing what the library printed.
 template <class Call>
 auto LibraryCall(Call call) {
-  LibraryMessages messages;
+  // Shared, what the call prints is shown without it waiting: taking it here would make every
+  // thread's calls wait in turn on the pipe.
+  std::optional<LibraryMessages> messages;
+  if (!LibraryMessagesShared()) messages.emplace();
   return call();
 }
 

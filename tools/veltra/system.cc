@@ -83,7 +83,8 @@ constexpr size_t kMarkerLength = sizeof kMarker - 1;
 
 }  // namespace
 
-StdoutPipe::StdoutPipe() {
+StdoutPipe::StdoutPipe(std::function<void(std::string_view)> unclaimed)
+    : unclaimed_(std::move(unclaimed)) {
   int fds[2];
   std::cout.flush();
   std::fflush(stdout);
@@ -120,15 +121,31 @@ void StdoutPipe::Read() {
     std::lock_guard<std::mutex> lock(mutex_);
     buffer_.append(chunk, static_cast<size_t>(n));
     const size_t marker = buffer_.find(kMarker, 0, kMarkerLength);
-    if (marker == std::string::npos) continue;
-    before_marker_ = buffer_.substr(0, marker);
-    buffer_.erase(0, marker + kMarkerLength);
-    marker_seen_ = true;
-    marker_read_.notify_all();
+    if (marker != std::string::npos) {
+      before_marker_ = buffer_.substr(0, marker);
+      buffer_.erase(0, marker + kMarkerLength);
+      marker_seen_ = true;
+      collecting_now_ = false;
+      marker_read_.notify_all();
+    }
+    const size_t end = buffer_.rfind('\n');
+    if (claims_ == 0 && !collecting_now_ && end != std::string::npos) {
+      unclaimed_(std::string_view(buffer_).substr(0, end + 1));
+      buffer_.erase(0, end + 1);
+    }
   }
   std::lock_guard<std::mutex> lock(mutex_);
+  if (claims_ == 0 && !collecting_now_ && !buffer_.empty()) {
+    unclaimed_(buffer_);
+    buffer_.clear();
+  }
   marker_seen_ = true;
   marker_read_.notify_all();
+}
+
+void StdoutPipe::Claim() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++claims_;
 }
 
 std::string StdoutPipe::Collect() {
@@ -137,13 +154,20 @@ std::string StdoutPipe::Collect() {
   std::fflush(stdout);
   std::unique_lock<std::mutex> lock(mutex_);
   marker_seen_ = false;
+  // What comes before the marker is this Collect's, even once no Claim is left.
+  collecting_now_ = true;
+  if (claims_ > 0) --claims_;
   lock.unlock();
   // One write of a few bytes into a pipe is never split by another writer's.
-  if (write(STDOUT_FILENO, kMarker, kMarkerLength) != static_cast<ssize_t>(kMarkerLength)) {
+  const bool written =
+      write(STDOUT_FILENO, kMarker, kMarkerLength) == static_cast<ssize_t>(kMarkerLength);
+  lock.lock();
+  if (!written) {
+    collecting_now_ = false;
     return "";
   }
-  lock.lock();
   if (!marker_read_.wait_for(lock, std::chrono::seconds(1), [this] { return marker_seen_; })) {
+    collecting_now_ = false;
     std::string partial = std::move(buffer_);
     buffer_.clear();
     return partial;

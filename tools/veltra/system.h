@@ -8,9 +8,11 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace veltra_host::sys {
@@ -58,20 +60,24 @@ class TempDir {
 // Sends standard output into a pipe until the object goes, for a host whose threads call the
 // library side by side: catching each call's output in a file of its own would catch the
 // other threads' output and swap the file descriptor under them. A thread of the object reads the
-// pipe, so that no writer ever waits on it. Throws InputError when the pipe cannot be made.
+// pipe, so that no writer ever waits on it, and hands each whole line that no Claim waits for
+// to unclaimed as it comes. Throws InputError when the pipe cannot be made.
 class StdoutPipe {
  public:
-  StdoutPipe();
+  explicit StdoutPipe(std::function<void(std::string_view)> unclaimed);
   ~StdoutPipe();
   StdoutPipe(const StdoutPipe&) = delete;
   StdoutPipe& operator=(const StdoutPipe&) = delete;
-  // Everything written to standard output since the last Collect, once all of it has been
-  // read (waiting at most a second for that).
+  // Keeps what is written from now on for the next Collect, instead of handing it on.
+  void Claim();
+  // Everything written to standard output and kept since the last Collect, once all of it
+  // has been read (waiting at most a second for that); ends one Claim.
   std::string Collect();
 
  private:
   void Read();
 
+  std::function<void(std::string_view)> unclaimed_;
   int saved_fd_ = -1;
   int read_fd_ = -1;
   int write_fd_ = -1;
@@ -81,6 +87,8 @@ class StdoutPipe {
   std::string buffer_;  // read from the pipe, not yet collected
   std::string before_marker_;
   bool marker_seen_ = false;
+  int claims_ = 0;               // Claims not yet collected
+  bool collecting_now_ = false;  // a Collect waits for its marker
   std::thread reader_;
 };
 
