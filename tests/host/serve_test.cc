@@ -539,6 +539,25 @@ TEST_F(ServeEdits, DiscardsOneStagedUnitOrAllOfThem) {
   EXPECT_EQ(Search("q=" + Encoded("汽车"))["records"][0].contains("staged"), false);
 }
 
+// A DEF the library would store otherwise than written is refused as the command line
+// refuses it, and nothing of its batch is staged.
+TEST_F(ServeEdits, ADefThatWouldNotReadBackAsWrittenIsRefusedWithTheReason) {
+  const Answer refused =
+      Stage({{"operation", "append"},
+             {"units",
+              {{{"w_c", "学生"}, {"w_e", "pupil"}, {"def", "human|人"}},
+               {{"w_c", "老师"}, {"w_e", "teacher"}, {"def", "human|人, *teach|教"}}}}});
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_NE(refused.body["units"][1]["reason"].get<std::string>().find(
+                "the DEF would be stored otherwise than written: a space before a name is stored "
+                "as the item's symbol\n  as written: human|人, *teach|教\n  as stored:  "
+                "human|人,^*teach|教"),
+            std::string::npos)
+      << refused.body.dump();
+  EXPECT_EQ(refused.body["staged"], 0);
+  EXPECT_EQ(Staged().body["count"], 0);
+}
+
 // A batch is staged whole or not at all, also when the library refuses a unit after it
 // staged the ones before.
 TEST_F(ServeEdits, ABatchTheLibraryRefusesHalfWayIsTakenBack) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/def_text.h"
 #include "def_check.h"
 #include "errors.h"
 #include "groups.h"
@@ -11,6 +12,12 @@
 namespace veltra_host {
 
 namespace {
+
+// A DEF the text rules refuse, for people: where, and the compiler's message in UTF-8.
+std::string DefProblemReason(const std::string& gbk_def, const veltra::tools::DefProblem& problem) {
+  return "DEF, at character " + std::to_string(GbkCharacters(gbk_def, problem.offset) + 1) + ": " +
+         ToUtf8(problem.message);
+}
 
 uint32_t LibraryOperation(Operation operation) {
   return operation == Operation::kAppend   ? VELTRA_OP_APPEND
@@ -104,9 +111,21 @@ void Check(const Dictionary& dictionary, Unit* unit) {
     unit->reason = "DEF is empty";
     return;
   }
-  if (const auto error = CheckDef(ToGbk(record.def, "DEF"))) {
+  // As the compiler checks a DEF: its form, the library's verifier, then whether the library
+  // would store it as written, which the verifier does not tell.
+  const std::string def = ToGbk(record.def, "DEF");
+  if (const auto problem = veltra::tools::CheckDefForm(def)) {
+    unit->reason = DefProblemReason(def, *problem);
+    return;
+  }
+  if (const auto error = CheckDef(def)) {
     unit->reason = std::string("DEF has ") + error->what + " at character " +
                    std::to_string(error->position + 1) + ": \"" + error->span + "\"";
+    return;
+  }
+  if (const auto problem =
+          veltra::tools::CompareStoredDef(def, veltra::tools::StoredDefText(def))) {
+    unit->reason = DefProblemReason(def, *problem);
     return;
   }
   if (unit->operation != Operation::kAppend) return;
