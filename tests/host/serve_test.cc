@@ -641,5 +641,48 @@ TEST_F(ServeEdits, ReadsDuringCommitsSeeWholeDictionaries) {
   EXPECT_EQ(server_.Stop(), 0) << server_.Errors();
 }
 
+// Requests of every kind from several clients at once, edits among them, each answer as it
+// is alone: the tree walks and drawings share the library's one tree cursor.
+TEST_F(ServeEdits, RequestsOfEveryKindRunTogether) {
+  const std::vector<std::string> paths = {
+      "/api/search?q=" + Encoded("汽车"),
+      "/api/record/" + std::to_string(kCar) + "/relations",
+      "/api/tree/find?name=car",
+      "/api/tree/0?from=" + Encoded("车辆"),
+      "/api/tree/2/draw",
+      "/api/verify?def=" + Encoded("car|汽车,,human|人"),
+      "/api/stats",
+  };
+  std::vector<std::string> alone;
+  for (const std::string& path : paths) {
+    alone.push_back(Ask(server_, "GET", path).body.dump());
+  }
+  std::atomic<int> wrong = 0;
+  std::vector<std::thread> clients;
+  for (int t = 0; t < 6; ++t) {
+    clients.emplace_back([&, t] {
+      httplib::Client client = server_.Client();
+      for (int i = 0; i < 30; ++i) {
+        const size_t k = static_cast<size_t>(t + i) % paths.size();
+        const auto result = client.Get(paths[k]);
+        if (!result || result->status != 200 || Json::parse(result->body).dump() != alone[k]) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  // Staging and discarding in between: searches see staged marks, so stage nothing they read.
+  for (int round = 0; round < 5; ++round) {
+    ASSERT_EQ(Stage({{"operation", "append"},
+                     {"units", {{{"w_c", "并行"}, {"w_e", "in parallel"}, {"def", "human|人"}}}}})
+                  .status,
+              200);
+    ASSERT_EQ(Ask(server_, "DELETE", "/api/edits", server_.TokenHeader()).status, 200);
+  }
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(server_.Stop(), 0) << server_.Errors();
+}
+
 }  // namespace
 }  // namespace veltra_test
