@@ -71,12 +71,11 @@ constexpr const char* kEnglishModeNames[] = {"prefix", "word", "exact"};
 constexpr int32_t kDefModes[] = {VELTRA_DEF_SAME, VELTRA_DEF_OPPOSITE_VALUE,
                                  VELTRA_DEF_COUNTERPART_HEAD};
 constexpr const char* kDefModeNames[] = {"same", "opposite", "counterpart"};
-constexpr int32_t kRelativeModes[] = {VELTRA_REL_PARTS, VELTRA_REL_ATTRIBUTES,
-                                      VELTRA_REL_MATERIALS, VELTRA_REL_AGENTS,
-                                      VELTRA_REL_TOOLS, VELTRA_REL_PLACES,
-                                      VELTRA_REL_TIMES};
+constexpr int32_t kRelativeModes[] = {
+    VELTRA_REL_PARTS, VELTRA_REL_ATTRIBUTES, VELTRA_REL_MATERIALS, VELTRA_REL_AGENTS,
+    VELTRA_REL_TOOLS, VELTRA_REL_PLACES,     VELTRA_REL_TIMES};
 constexpr const char* kRelativeModeNames[] = {"parts", "attributes", "materials", "agents",
-                                              "tools", "places", "times"};
+                                              "tools", "places",     "times"};
 constexpr int kRecordsPerWord = 2;  // ditto lookups per Chinese query: its first exact hits
 
 }  // namespace
@@ -126,17 +125,20 @@ std::vector<SearchKind> MakePlan(const std::vector<Query>& queries) {
   for (int m = 0; m < 4; ++m) {
     for (const Query& q : queries) {
       if (q.kind == Query::kChinese)
-        kind(std::string("word zh-") + kWordModeNames[m]).push_back({Call::kWord, kWordModes[m], 0, q.text});
+        kind(std::string("word zh-") + kWordModeNames[m])
+            .push_back({Call::kWord, kWordModes[m], 0, q.text});
     }
   }
   for (int m = 0; m < 3; ++m) {
     for (const Query& q : queries) {
       if (q.kind == Query::kEnglish)
-        kind(std::string("word en-") + kEnglishModeNames[m]).push_back({Call::kWord, kEnglishModes[m], 0, q.text});
+        kind(std::string("word en-") + kEnglishModeNames[m])
+            .push_back({Call::kWord, kEnglishModes[m], 0, q.text});
     }
   }
   for (const Query& q : queries) {
-    if (q.kind == Query::kSememe) kind("word sememe").push_back({Call::kWord, VELTRA_MODE_SEMEME, 0, q.text});
+    if (q.kind == Query::kSememe)
+      kind("word sememe").push_back({Call::kWord, VELTRA_MODE_SEMEME, 0, q.text});
   }
   for (int english = 0; english < 2; ++english) {
     const Query::Kind language = english ? Query::kEnglish : Query::kChinese;
@@ -144,12 +146,16 @@ std::vector<SearchKind> MakePlan(const std::vector<Query>& queries) {
     const int32_t bit = english ? VELTRA_ENGLISH : 0;
     for (int m = 0; m < 3; ++m) {
       for (const Query& q : queries) {
-        if (q.kind == language) kind("def " + tag + kDefModeNames[m]).push_back({Call::kDef, kDefModes[m] | bit, 0, q.text});
+        if (q.kind == language)
+          kind("def " + tag + kDefModeNames[m])
+              .push_back({Call::kDef, kDefModes[m] | bit, 0, q.text});
       }
     }
     for (int m = 0; m < 7; ++m) {
       for (const Query& q : queries) {
-        if (q.kind == language) kind("relative " + tag + kRelativeModeNames[m]).push_back({Call::kRelative, kRelativeModes[m] | bit, 0, q.text});
+        if (q.kind == language)
+          kind("relative " + tag + kRelativeModeNames[m])
+              .push_back({Call::kRelative, kRelativeModes[m] | bit, 0, q.text});
       }
     }
   }
@@ -171,7 +177,8 @@ std::vector<SearchKind> MakePlan(const std::vector<Query>& queries) {
       }
     }
   }
-  for (const int32_t code : {VELTRA_STAT_WC, VELTRA_STAT_WE, VELTRA_STAT_WC_DEF, VELTRA_STAT_WE_DEF}) {
+  for (const int32_t code :
+       {VELTRA_STAT_WC, VELTRA_STAT_WE, VELTRA_STAT_WC_DEF, VELTRA_STAT_WE_DEF}) {
     char name[32];
     std::snprintf(name, sizeof name, "stat 0x%x", code);
     kind(name).push_back({Call::kStat, code, 0, ""});
@@ -211,7 +218,8 @@ std::vector<int32_t> Flatten(const Call& call, int32_t result, const Results& r)
         const HitGroup& group = r.groups[static_cast<size_t>(g)];
         out.push_back(group.source);
         out.push_back(group.count);
-        for (int32_t i = 0; i < group.count && i < VELTRA_GROUP_IDS; ++i) out.push_back(group.ids[i]);
+        for (int32_t i = 0; i < group.count && i < VELTRA_GROUP_IDS; ++i)
+          out.push_back(group.ids[i]);
       }
       break;
     case Call::kDittoDef:

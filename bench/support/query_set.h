@@ -46,6 +46,7 @@ struct Results {
   HitList* hits;
   std::vector<HitGroup> groups;
   std::vector<int32_t> ids;
+
  private:
   std::vector<HitList> hit_storage_;
 };
