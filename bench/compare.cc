@@ -496,9 +496,12 @@ void MeasureCompile(const std::string& sources) {
 }
 
 void MeasureHost(const std::string& dict, const std::vector<Query>& queries) {
+  // A common two-character word that the dictionary holds.
   std::string word;
+  auto hits = std::make_unique<HitList>();
   for (const Query& q : queries) {
-    if (q.kind == Query::kChinese && q.category == "word2-common") {
+    if (q.kind == Query::kChinese && q.category == "word2-common" &&
+        VSearchWord(q.text.c_str(), hits.get(), VELTRA_MODE_CHINESE_EXACT) > 0) {
       word = q.utf8;
       break;
     }
