@@ -27,6 +27,7 @@
 namespace veltra {
 
 struct DefItems;
+struct EnglishQuery;
 
 class KnowledgeBase {
  public:
@@ -103,6 +104,9 @@ class KnowledgeBase {
   // gives up at its limit. Both set hits->record_area.
   int32_t ChineseCandidates(const char* query, HitList* hits, int32_t* candidates) const;
   int32_t EnglishCandidates(const char* query, HitList* hits, int32_t* candidates) const;
+  // The same for a query already split (search/word_keys.h).
+  int32_t EnglishCandidates(const char* query, const EnglishQuery& split,
+                            int32_t* candidates) const;
   // Writes the candidates that match by mode to hits->ids (candidates may be hits->ids).
   void FilterByMode(const char* query, HitList* hits, const int32_t* candidates, int32_t count,
                     int32_t mode) const;

@@ -17,6 +17,12 @@ class TextOut {
   void Put(char c) {
     if (size_ < kDefTextSize - 1) buffer_[size_++] = c;
   }
+  // A name of its slot (NUL-terminated within slot bytes).
+  void PutName(const char* name, size_t slot) {
+    const size_t n = std::min(strnlen(name, slot), static_cast<size_t>(kDefTextSize - 1 - size_));
+    std::memcpy(buffer_ + size_, name, n);
+    size_ += static_cast<int>(n);
+  }
   void Put(const char* text) {
     while (*text != 0) Put(*text++);
   }
@@ -41,7 +47,7 @@ void PutItem(const NameTables& names, const uint8_t* item, TextOut* out) {
   const uint8_t symbol = item[1];
   const uint16_t sememe = LoadLe16(item + 2);
   if (role != 0 && role < kRoleCount) {
-    out->Put((*names.roles)[role]);
+    out->PutName((*names.roles)[role], kRoleSlot);
     out->Put('=');
   }
   if (symbol >= 0x80) out->Put('^');
@@ -49,7 +55,7 @@ void PutItem(const NameTables& names, const uint8_t* item, TextOut* out) {
   if (sememe == kPlaceholderSememe) {
     out->Put("<>");
   } else if (sememe < kSememeCount) {
-    out->Put((*names.sememes)[sememe]);
+    out->PutName((*names.sememes)[sememe], kSememeSlot);
   }
 }
 

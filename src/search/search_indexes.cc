@@ -51,12 +51,8 @@ void ForEachPair(const RecordCursor& cursor, F f) {
   if (room < 4 * items) items = room > 0 ? static_cast<int>(room / 4) : 0;
   for (int k = 0; k < items; ++k) {
     const uint8_t* item = def + 1 + 4 * k;
-    const int role = item[0];
-    const int sememe = LoadLe16(item + 2);
-    if (sememe == kPlaceholderSememe || sememe >= kSememeCount || role >= kRoleCount) continue;
-    const int pair = sememe * kRoleCount + role;
-    if (pair == kLastPair) continue;
-    f(pair);
+    const int pair = IndexedPair(LoadLe16(item + 2), item[0]);
+    if (pair >= 0) f(pair);
   }
 }
 

@@ -19,6 +19,15 @@ struct SearchIndexes {
   std::vector<uint8_t> word_key_postings;
 };
 
+// The sememe-role cell an item of a DEF is posted under, or -1 for an item that is in no run:
+// the placeholder "<>", indexes outside the name tables, and the last cell, which has no end
+// entry in its start table.
+inline int IndexedPair(uint16_t sememe, uint8_t role) {
+  if (sememe >= kSememeCount || role >= kRoleCount) return -1;
+  const int pair = sememe * kRoleCount + role;
+  return pair == kPairCount - 1 ? -1 : pair;
+}
+
 // Builds the three indexes over records, which hold no marks and are walked in storage order.
 // Ends the process with its message when one sememe-role pair or one character would hold
 // more than 65535 postings, or when two runs would overlap.

@@ -170,6 +170,94 @@ bool MatchesByMode(const char* text, const char* query, int32_t mode) {
   }
 }
 
+// Whether the candidate stage of a query cannot give up at its limit, given the length of
+// the shortest run among its characters (word keys): a query of one character (word) takes
+// its run as it stands unless it is longer than the limit; the candidates of a longer query
+// all stand in its shortest run, so fewer ids there than the limit cannot reach it.
+bool CandidatesWithinLimit(bool single, int32_t shortest) {
+  return single ? shortest <= kMaxHits : shortest < kMaxHits;
+}
+
+// The hits of an exact or prefix Chinese search, taken from the W_C order: the records whose
+// W_C equals (begins with) the query are a range of ids, and every one of them is a
+// candidate, since it holds the query's characters. The candidate stage matters only for its
+// limit. False, with nothing written, when the records are not in that order or the limit
+// could be reached: the search then takes its candidates from the index.
+bool ChineseRangeHits(const KnowledgeBase& kb, const char* query, int32_t mode, HitList* hits) {
+  const Image& image = *kb.image();
+  if (!image.aids().wc_ordered()) return false;
+  uint16_t codes[kMaxQueryChars];
+  int c = 0;
+  if (!QueryChars(query, codes, &c) || c == 0) return false;
+  const Int32View starts = image.char_starts();
+  int32_t shortest = INT32_MAX;
+  for (int i = 0; i < c; ++i) {
+    if (codes[i] >= kCharCodeCount - 1) return false;  // no run: the index path finds nothing
+    shortest = std::min(shortest, starts[codes[i] + 1u] - starts[codes[i]]);
+  }
+  if (!CandidatesWithinLimit(c == 1, shortest)) return false;
+  int32_t first = 0, last = 0;
+  image.aids().ChineseRange(query, mode == VELTRA_MODE_CHINESE_PREFIX, &first, &last);
+  int32_t written = 0;
+  for (int32_t id = first; id < last; ++id) {
+    if (kb.IsCurrentId(id)) hits->ids[written++] = id;
+  }
+  hits->count = written;
+  return true;
+}
+
+// Splits the query once per search: splitting reports an over-long word on standard output.
+EnglishQuery SplitEnglishQuery(const char* query) {
+  EnglishQuery q;
+  uint16_t codes[kMaxQueryChars];
+  int c = 0;
+  if (std::strlen(query) > kMaxEnglishQuery || !QueryChars(query, codes, &c)) return q;
+  q.readable = true;
+  q.count = DropRepeatedKeys(&q.words, SplitWords(query, &q.words));
+  return q;
+}
+
+// The same for exact and prefix English searches, from the English order: the records whose
+// W_E equals the query, and for a prefix those whose W_E begins with the query and a
+// separator (one range for each separator), all hold the query's words. The hits come out
+// in ascending id order.
+bool EnglishRangeHits(const KnowledgeBase& kb, const char* query, const EnglishQuery& q,
+                      int32_t mode, HitList* hits) {
+  if (!q.readable || q.count == 0) return false;
+  const Image& image = *kb.image();
+  const Int32View starts = image.word_key_starts();
+  int32_t shortest = INT32_MAX;
+  for (int i = 0; i < q.count; ++i) {
+    const auto key = static_cast<size_t>(WordKey(q.words.words[i]));
+    shortest = std::min(shortest, starts[key + 1] - starts[key]);
+  }
+  if (!CandidatesWithinLimit(q.count == 1, shortest)) return false;
+  const SearchAids& aids = image.aids();
+  const std::string_view text(query);
+  int32_t written = 0;
+  auto take = [&](std::string_view t, bool prefix) {
+    int32_t first = 0, last = 0;
+    aids.EnglishRange(t, prefix, &first, &last);
+    for (int32_t p = first; p < last; ++p) {
+      const int32_t id = aids.EnglishId(p);
+      if (kb.IsCurrentId(id)) hits->ids[written++] = id;
+    }
+  };
+  take(text, false);
+  if (mode == VELTRA_MODE_ENGLISH_PREFIX) {
+    // W_E continues after the query with a separator other than its end.
+    std::string longer(text);
+    longer += ' ';
+    for (const char separator : {'\r', ' ', ','}) {
+      longer.back() = separator;
+      take(longer, true);
+    }
+  }
+  std::sort(hits->ids, hits->ids + written);
+  hits->count = written;
+  return true;
+}
+
 }  // namespace
 
 int32_t KnowledgeBase::SearchWord(const char* query, HitList* hits, int32_t mode) const {
@@ -179,17 +267,27 @@ int32_t KnowledgeBase::SearchWord(const char* query, HitList* hits, int32_t mode
 }
 
 int32_t KnowledgeBase::SearchChinese(const char* query, HitList* hits, int32_t mode) const {
-  const int32_t n = IsChineseMatchMode(mode) ? ChineseCandidates(query, hits, hits->ids) : 0;
   hits->record_area = image_->record_area();
-  FilterByMode(query, hits, hits->ids, n, mode);
+  const bool ranged = (mode == VELTRA_MODE_CHINESE_EXACT || mode == VELTRA_MODE_CHINESE_PREFIX) &&
+                      ChineseRangeHits(*this, query, mode, hits);
+  if (!ranged) {
+    const int32_t n = IsChineseMatchMode(mode) ? ChineseCandidates(query, hits, hits->ids) : 0;
+    FilterByMode(query, hits, hits->ids, n, mode);
+  }
   if (hits->count > 0) OrderHitListByChinese(hits);
   return hits->count;
 }
 
 int32_t KnowledgeBase::SearchEnglish(const char* query, HitList* hits, int32_t mode) const {
-  const int32_t n = IsEnglishMatchMode(mode) ? EnglishCandidates(query, hits, hits->ids) : 0;
   hits->record_area = image_->record_area();
-  FilterByMode(query, hits, hits->ids, n, mode);
+  const bool known = IsEnglishMatchMode(mode);
+  const EnglishQuery q = known ? SplitEnglishQuery(query) : EnglishQuery();
+  const bool ranged = (mode == VELTRA_MODE_ENGLISH_EXACT || mode == VELTRA_MODE_ENGLISH_PREFIX) &&
+                      EnglishRangeHits(*this, query, q, mode, hits);
+  if (!ranged) {
+    const int32_t n = known ? EnglishCandidates(query, q, hits->ids) : 0;
+    FilterByMode(query, hits, hits->ids, n, mode);
+  }
   if (hits->count > 0) OrderHitListByEnglish(hits);
   return hits->count;
 }
@@ -226,11 +324,13 @@ int32_t KnowledgeBase::ChineseCandidates(const char* query, HitList* hits,
 int32_t KnowledgeBase::EnglishCandidates(const char* query, HitList* hits,
                                          int32_t* candidates) const {
   hits->record_area = image_->record_area();
-  uint16_t codes[kMaxQueryChars];
-  int c = 0;
-  if (std::strlen(query) > kMaxEnglishQuery || !QueryChars(query, codes, &c)) return 0;
-  WordList words;
-  const int w = DropRepeatedKeys(&words, SplitWords(query, &words));
+  return EnglishCandidates(query, SplitEnglishQuery(query), candidates);
+}
+
+int32_t KnowledgeBase::EnglishCandidates(const char* query, const EnglishQuery& q,
+                                         int32_t* candidates) const {
+  if (!q.readable) return 0;
+  const int w = q.count;
   const Int32View starts = image_->word_key_starts();
   const int32_t total = starts[kWordKeyLast];
   const int32_t record_count = GetRecordCount();
@@ -239,13 +339,13 @@ int32_t KnowledgeBase::EnglishCandidates(const char* query, HitList* hits,
     return MakeRun(image_->word_key_postings(), starts[static_cast<size_t>(key)],
                    starts[static_cast<size_t>(key) + 1], total);
   };
-  if (w == 1) return CopyRun(run_of(words.words[0]), candidates);
+  if (w == 1) return CopyRun(run_of(q.words.words[0]), candidates);
   if (w == 0) {
     return ConfirmCandidates(*this, Field::kWE, query, candidates,
                              [&](auto visit) { EveryRecord(record_count, visit); });
   }
   Run runs[kWordListSlots];
-  for (int i = 0; i < w; ++i) runs[i] = run_of(words.words[i]);
+  for (int i = 0; i < w; ++i) runs[i] = run_of(q.words.words[i]);
   return ConfirmCandidates(*this, Field::kWE, query, candidates,
                            [&](auto visit) { Intersect(runs, w, record_count, visit); });
 }
@@ -284,13 +384,18 @@ int32_t KnowledgeBase::SearchSememe(const char* name, HitList* hits) const {
 }
 
 int32_t KnowledgeBase::FindChineseExact(const char* text, HitList* hits) const {
+  hits->record_area = image_->record_area();
+  if (ChineseRangeHits(*this, text, VELTRA_MODE_CHINESE_EXACT, hits)) return hits->count;
   const int32_t n = ChineseCandidates(text, hits, hits->ids);
   FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_CHINESE_EXACT);
   return hits->count;
 }
 
 int32_t KnowledgeBase::FindEnglishExact(const char* text, HitList* hits) const {
-  const int32_t n = EnglishCandidates(text, hits, hits->ids);
+  hits->record_area = image_->record_area();
+  const EnglishQuery q = SplitEnglishQuery(text);
+  if (EnglishRangeHits(*this, text, q, VELTRA_MODE_ENGLISH_EXACT, hits)) return hits->count;
+  const int32_t n = EnglishCandidates(text, q, hits->ids);
   FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_ENGLISH_EXACT);
   return hits->count;
 }
