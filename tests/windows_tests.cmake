@@ -32,11 +32,11 @@ add_test(NAME DllExportsExactlyTheNineteenFunctionsByBareName
 # the same and write the same Veltra.idx, Veltra.txt and tree drawing, byte for byte.
 set(VELTRA_NATIVE_BUILD "" CACHE PATH "A Linux build of the same sources, to compare with")
 set(VELTRA_DICTIONARY "" CACHE PATH
-    "Dictionary folder for the comparison (default: the Linux build's examples/sample)")
+    "Dictionary folder for the comparison (default: the Linux build's data/sample)")
 if(VELTRA_NATIVE_BUILD)
   set(dictionary ${VELTRA_DICTIONARY})
   if(NOT dictionary)
-    set(dictionary ${VELTRA_NATIVE_BUILD}/examples/sample)
+    set(dictionary ${VELTRA_NATIVE_BUILD}/data/sample)
   endif()
   add_test(NAME WindowsAndLinuxHostsPrintAndWriteTheSameBytes
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tour_compare.sh ${dictionary}

@@ -2,11 +2,17 @@
 #include <cstdio>
 #include <string>
 
+#include "common/library_output.h"
 #include "compiler/command_line.h"
 #include "compiler/compiler.h"
-#include "compiler/library_output.h"
 
 namespace {
+
+// The library's own messages go where it printed them, in UTF-8.
+void ShowLibraryLines(const veltra::tools::MessageLines& lines) {
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
 
 constexpr char kAbout[] =
     "Builds Veltra.idx from text sources and puts it, with the name table as VeltraCDR.idx,\n"
@@ -83,7 +89,7 @@ int main(int argc, char** argv) {
   vc::CompileSummary summary;
   bool ok = false;
   {
-    vc::LibraryOutput library_output;
+    veltra::tools::LibraryOutput library_output(ShowLibraryLines);
     ok = vc::Compile(options, &diag, &summary);
   }
   diag.Finish();

@@ -32,7 +32,7 @@ class EditingTest(unittest.TestCase):
         return self.d.search(w_c, Mode.CHINESE_EXACT)
 
     def test_append_then_commit_renumbers_and_refuses_old_records(self):
-        before = self.exact("医生")[0]
+        before = self.exact(words.DOCTOR)[0]
         self.d.append(**words.NEW_WORD)
         self.assertEqual(self.d.staged, 1)
         self.assertEqual(self.exact(words.NEW_WORD["w_c"]), [])  # not before the commit
@@ -43,11 +43,11 @@ class EditingTest(unittest.TestCase):
             self.d.modify(before, g_c="V")
         with self.assertRaises(StaleRecordError):
             self.d.repeats(before)
-        self.assertEqual(self.d.same_record(before), self.exact("医生")[0])
+        self.assertEqual(self.d.same_record(before), self.exact(words.DOCTOR)[0])
         self.assertEqual(self.d.staged, 0)
 
     def test_records_of_gives_the_repeats_a_search_collapses(self):
-        word, _ = words.SYNONYM
+        word = words.DOCTOR
         (record,) = self.exact(word)
         self.d.append(**dict(record.fields(), w_e=words.NEW_WORD["w_e"]))
         self.d.commit()
@@ -58,36 +58,36 @@ class EditingTest(unittest.TestCase):
         self.assertEqual(self.d.repeats(hit), every)
 
     def test_modify_and_delete_show_before_the_commit(self):
-        (doctor,) = self.exact("医生")
-        (nurse,) = self.exact("护士")
-        self.d.modify(doctor, w_c="大夫", e_c="")
-        self.d.delete(nurse)
+        (doctor,) = self.exact(words.DOCTOR)
+        (door,) = self.exact(words.CAR_DOOR)
+        self.d.modify(doctor, w_c=words.NEW_NAME, e_c="")
+        self.d.delete(door)
         staged = self.d.record(doctor.id)
-        self.assertEqual((staged.w_c, staged.e_c, staged.w_e), ("大夫", "", "doctor"))
+        self.assertEqual((staged.w_c, staged.e_c, staged.w_e), (words.NEW_NAME, "", doctor.w_e))
         with self.assertRaises(RecordNotFoundError):
-            self.d.record(nurse.id)
+            self.d.record(door.id)
         with self.assertRaisesRegex(VeltraError, "commit"):
             self.d.export()
         self.assertEqual(self.d.commit(), words.RECORDS - 1)
-        self.assertEqual(self.exact("医生"), [])
-        self.assertEqual(self.exact("护士"), [])
-        self.assertEqual([r.w_e for r in self.exact("大夫")], ["doctor"])
+        self.assertEqual(self.exact(words.DOCTOR), [])
+        self.assertEqual(self.exact(words.CAR_DOOR), [])
+        self.assertEqual([r.w_e for r in self.exact(words.NEW_NAME)], [doctor.w_e])
         exported = self.d.export()
         self.assertEqual([r.id for r in exported], list(range(1, words.RECORDS)))
-        self.assertIn("大夫", [r.w_c for r in exported])
+        self.assertIn(words.NEW_NAME, [r.w_c for r in exported])
 
     def test_a_commit_with_nothing_staged_keeps_records_valid(self):
-        (doctor,) = self.exact("医生")
+        (doctor,) = self.exact(words.DOCTOR)
         self.assertEqual(self.d.commit(), words.RECORDS)
         self.assertEqual(self.d.repeats(doctor), [doctor])
 
     def test_refused_units_say_why_and_stage_nothing(self):
-        (doctor,) = self.exact("医生")
+        (doctor,) = self.exact(words.DOCTOR)
         sememes = [node.name for node in self.d.tree(0)]
         cases = [
             (dict(def_text="human|人,没有|无"), "unknown role or sememe"),
-            (dict(def_text="human|人,,medical|医"), "empty item"),
-            (dict(def_text="human|人,medical|医,"), "empty item"),
+            (dict(def_text="human|人,,doctor|医生"), "empty item"),
+            (dict(def_text="human|人,doctor|医生,"), "empty item"),
             (dict(def_text=""), "empty"),
             (dict(def_text=",".join(sememes[:16])), "16 items; at most 15"),
             (dict(def_text="human|人,(" + "注" * 40 + ")"), "at most 63"),

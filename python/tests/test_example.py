@@ -7,7 +7,7 @@ import unittest
 from pathlib import Path
 
 import words
-from support import PYTHON_DIR, DictionaryCopy, run_python
+from support import PYTHON_DIR, run_python
 from veltra import Dictionary, Mode
 
 SCRIPT = PYTHON_DIR / "examples" / "word_report.py"
@@ -15,21 +15,17 @@ SCRIPT = PYTHON_DIR / "examples" / "word_report.py"
 
 class WordReportTest(unittest.TestCase):
     def test_report_of_records_synonyms_and_heads(self):
-        with DictionaryCopy() as folder, tempfile.TemporaryDirectory() as scratch:
-            # A second word for the same concept, so that the report has a synonym to show.
-            word, synonym = words.SYNONYM
-            with Dictionary(folder) as d:
-                (record,) = d.search(word, Mode.CHINESE_EXACT)
-                d.append(**dict(record.fields(), w_c=synonym))
-                d.commit()
+        with tempfile.TemporaryDirectory() as scratch:
             word_file = Path(scratch) / "words.txt"
             word_file.write_text("# words\n\n" + "\n".join(words.REPORT_WORDS) + "\n", "utf-8")
-            child = run_python(str(SCRIPT), str(folder), str(word_file))
+            child = run_python(str(SCRIPT), words.DICTIONARY, str(word_file))
             self.assertEqual(child.returncode, 0, child.stderr.decode())
             table = list(csv.DictReader(io.StringIO(child.stdout.decode("utf-8"))))
-        got = [(row["word"], row["w_c"], row["w_e"], row["head"]) for row in table]
+        got = [(row["word"], row["w_c"], row["w_e"], row["head"], row["synonyms"]) for row in table]
         self.assertEqual(got, words.REPORT_ROWS)
-        self.assertEqual(table[0]["synonyms"], synonym)
+        with Dictionary(words.DICTIONARY) as d:
+            (record,) = d.search(words.REPORT_WORDS[0], Mode.CHINESE_EXACT)
+        self.assertEqual(table[0]["id"], str(record.id))
         self.assertEqual(table[0]["def"], record.def_text)
 
 

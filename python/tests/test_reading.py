@@ -50,10 +50,11 @@ class ReadingTest(unittest.TestCase):
         self.assertEqual(len(self.d), words.RECORDS)
 
     def test_records_of_a_word_in_either_language(self):
-        chinese = self.d.records_of("高")
-        self.assertEqual(sorted(r.w_e for r in chinese), ["high", "tall"])
-        self.assertEqual([r.w_c for r in self.d.records_of("tall")], ["高"])
-        self.assertEqual(self.d.records_of("高", Language.ENGLISH), [])
+        word, english = words.TWO_RECORDS
+        self.assertEqual(sorted(r.w_e for r in self.d.records_of(word)), english)
+        word, chinese = words.ENGLISH_RECORDS
+        self.assertEqual([r.w_c for r in self.d.records_of(word)], chinese)
+        self.assertEqual(self.d.records_of(words.TWO_RECORDS[0], Language.ENGLISH), [])
         self.assertEqual(self.d.records_of("没有"), [])
 
     def test_groups_of_the_def_and_relative_searches(self):
@@ -67,11 +68,14 @@ class ReadingTest(unittest.TestCase):
         sememe, distinct_defs = words.SEMEME
         hits = self.d.search(sememe, Mode.SEMEME)
         self.assertEqual(len(hits), distinct_defs)
-        self.assertTrue(all(DefItem("", "", sememe) in r.items for r in hits))
-        w_c, name, expected = words.SAME_DEF
+        self.assertEqual(len({r.def_text for r in hits}), distinct_defs)
+        for record in hits:
+            self.assertTrue(any((i.role, i.sememe) == ("", sememe) for i in record.items))
+        w_c, name, same_def, repeats = words.SAME_DEF
         (record,) = self.d.search(w_c, Mode.CHINESE_EXACT)
-        self.assertEqual([r.w_c for r in self.d.same_def(record, name)], expected)
-        self.assertEqual(self.d.repeats(record), [record])
+        self.assertEqual([r.w_c for r in self.d.same_def(record, name)], same_def)
+        self.assertEqual([r.w_e for r in self.d.repeats(record)], repeats)
+        self.assertEqual(self.d.repeats(record)[0], record)
         self.assertEqual(self.d.same_record(record), record)
         self.assertEqual(self.d.same_record(record, e_c="另一个例子"), record)
         self.assertIsNone(self.d.same_record(record, g_c="V"))

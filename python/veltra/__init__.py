@@ -2,7 +2,7 @@
 
     import veltra
 
-    with veltra.Dictionary("build/examples/sample") as d:
+    with veltra.Dictionary("build/data/sample") as d:
         for record in d.search("医生", veltra.Mode.CHINESE_EXACT):
             print(record.id, record.w_c, record.w_e, record.def_text)
 

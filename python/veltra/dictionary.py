@@ -208,7 +208,7 @@ class Dictionary:
     The library keeps one dictionary per process, so one Dictionary may be open at a time; a
     second raises AlreadyOpenError until the first is closed. Use it as a context manager::
 
-        with veltra.Dictionary("build/examples/sample") as d:
+        with veltra.Dictionary("build/data/sample") as d:
             for record in d.search("医"):
                 print(record.w_c, record.w_e)
 

@@ -38,7 +38,7 @@ TEST(HostEdit, AppendsUnitsFromAFileAndCommits) {
 TEST(HostEdit, NothingIsCommittedWhenAUnitIsRefused) {
   DictionaryCopy copy(kDict);
   const fs::path file =
-      WriteUnits(copy, "units.txt", kNewUnit + "\nW_C=怪\nW_E=odd\nDEF=human|人,,*cure|医治\n");
+      WriteUnits(copy, "units.txt", kNewUnit + "\nW_C=怪\nW_E=odd\nDEF=human|人,,*teach|教\n");
   const HostResult result = Veltra({"edit", "append", file.string()}, copy.path().string());
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.out.find("units.txt:7"), std::string::npos) << result.out;
@@ -68,7 +68,7 @@ TEST(HostEdit, EachRefusedUnitGetsItsReason) {
       {{"append", "--wc", "笑", "--we", "smile", "--def", "human|人,😀"},
        "(character 9) has no GBK"},
       {{"append", "--wc", "笑", "--we", "smile", "--def", ""}, "DEF is empty"},
-      {{"append", "--wc", "笑", "--def", "nothing|无"}, "a name not in the tables"},
+      {{"append", "--wc", "笑", "--def", kUnknownSememe}, "a name not in the tables"},
       {{"modify", "--id", past_end, "--we", "x"}, "NO. must name a record"},
       {{"delete", "--id", "1", "--id", "1"}, "edited by an earlier unit"},
   };

@@ -27,6 +27,10 @@ Json VeltraJson(std::vector<std::string> args, int expected_status,
 // The W_C of each record of a JSON record list.
 std::vector<std::string> WordsOf(const Json& records);
 
+// True when every word of some stands in all, in the same order (not necessarily side by
+// side).
+bool InOrderAmong(const std::vector<std::string>& some, const std::vector<std::string>& all);
+
 // The number of lines of text.
 int LineCount(const std::string& text);
 

@@ -23,9 +23,9 @@ TEST(HostSearch, ReadableOutputIsATableWithOneRowPerHit) {
   const HostResult result = Veltra({"search", "医", "--mode", "contains"});
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("W_C"), std::string::npos);
-  EXPECT_NE(result.out.find("兽医"), std::string::npos);
+  EXPECT_NE(result.out.find("留医"), std::string::npos);
   EXPECT_NE(result.out.find("医院"), std::string::npos);
-  EXPECT_EQ(LineCount(result.out), 2 + 3);  // heading, column names, three hits
+  EXPECT_EQ(LineCount(result.out), 2 + 8);  // heading, column names, eight hits
 }
 
 TEST(HostSearch, AModeTheLanguageLacksIsAUsageError) {
@@ -68,11 +68,11 @@ TEST(HostSearch, TraditionalCharactersAreConvertedAndTheOutputSaysSo) {
 }
 
 TEST(HostSearch, AnUnknownSememeIsAnInputErrorWithTheLibrarysMessageInUtf8) {
-  const HostResult result = Veltra({"search", "nothing|无", "--mode", "sememe"});
+  const HostResult result = Veltra({"search", kUnknownSememe, "--mode", "sememe"});
   EXPECT_EQ(result.status, 2);
   EXPECT_NE(result.err.find("library: 折半查找失败"), std::string::npos) << result.err;
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(Veltra({"search", "nothing", "--mode", "sememe"}).status, 2);  // not in a tree
+  EXPECT_EQ(Veltra({"search", kUnknownName, "--mode", "sememe"}).status, 2);  // not in a tree
 }
 
 TEST(HostShow, ShowsRecordsByIdAndEveryRecordOfAWord) {
@@ -81,8 +81,9 @@ TEST(HostShow, ShowsRecordsByIdAndEveryRecordOfAWord) {
   EXPECT_EQ(by_id["records"][0]["id"], 2);
   EXPECT_EQ(by_id["records"][1]["id"], 1);
 
-  const Json by_word = VeltraJson({"show", kTwoRecordWord}, 0);
-  EXPECT_EQ(WordsOf(by_word["records"]), std::vector<std::string>(2, kTwoRecordWord));
+  const Json by_word = VeltraJson({"show", kRepeatedWord}, 0);
+  EXPECT_EQ(WordsOf(by_word["records"]),
+            std::vector<std::string>(kRepeatedWordRecords, kRepeatedWord));
 
   const HostResult readable = Veltra({"show", kWord});
   EXPECT_EQ(readable.status, 0);
@@ -109,8 +110,10 @@ TEST(HostGroups, GroupsKeepTheLibrarysGroupingAndOrder) {
     ASSERT_EQ(document["groups"].size(), row.groups.size());
     for (size_t g = 0; g < row.groups.size(); ++g) {
       const Json& group = document["groups"][g];
-      EXPECT_EQ(WordsOf(group["records"]), row.groups[g]);
-      EXPECT_EQ(group["count"], row.groups[g].size());
+      const std::vector<std::string> words = WordsOf(group["records"]);
+      EXPECT_EQ(group["count"], row.groups[g].count);
+      EXPECT_EQ(words.size(), row.groups[g].count);
+      EXPECT_TRUE(InOrderAmong(row.groups[g].wc, words)) << testing::PrintToString(words);
       EXPECT_GT(group["source"]["id"].get<int>(), 0);
     }
   }
@@ -121,23 +124,28 @@ TEST(HostGroups, ReadableGroupsNameTheirSource) {
   EXPECT_EQ(result.status, 0);
   EXPECT_NE(result.out.find("parts of 汽车"), std::string::npos);
   EXPECT_NE(result.out.find("from #"), std::string::npos);
-  EXPECT_NE(result.out.find("方向盘"), std::string::npos);
+  EXPECT_NE(result.out.find("车门"), std::string::npos);
   EXPECT_EQ(Veltra({"related", "汽车"}).status, 2);  // no relation given
   EXPECT_EQ(Veltra({"related", "汽车", "-r", "cousins"}).status, 2);
 }
 
-TEST(HostDitto, RepeatsAndSameDefListOnlyTheRecordItselfWhenItIsUnique) {
-  const Json repeats = VeltraJson({"repeats", kWord}, 1);
-  ASSERT_EQ(repeats["groups"].size(), 1u);
-  EXPECT_EQ(WordsOf(repeats["groups"][0]["records"]), std::vector<std::string>{kWord});
-  const Json same = VeltraJson({"same-def", kWord}, 1);
-  ASSERT_EQ(same["groups"].size(), 1u);
-  EXPECT_EQ(same["groups"][0]["sememe"], "human|人");
-  EXPECT_EQ(WordsOf(same["groups"][0]["records"]), std::vector<std::string>{kWord});
-  // By id, as the group's source.
-  const int id = same["groups"][0]["source"]["id"];
-  const Json by_id = VeltraJson({"same-def", std::to_string(id)}, 1);
-  EXPECT_EQ(by_id["groups"][0]["source"]["id"], id);
+TEST(HostDitto, RepeatsShareWordAndDefAndSameDefSharesTheDefText) {
+  for (const DittoCase& row : kDittos) {
+    SCOPED_TRACE(row.word);
+    const int status = row.same_def.size() > 1 ? 0 : 1;  // 1: only the record itself
+    const Json repeats = VeltraJson({"repeats", row.word}, row.repeats.size() > 1 ? 0 : 1);
+    ASSERT_EQ(repeats["groups"].size(), 1u);
+    EXPECT_EQ(WordsOf(repeats["groups"][0]["records"]), row.repeats);
+    const Json same = VeltraJson({"same-def", row.word}, status);
+    ASSERT_EQ(same["groups"].size(), 1u);
+    EXPECT_EQ(same["groups"][0]["sememe"], row.sememe);
+    EXPECT_EQ(WordsOf(same["groups"][0]["records"]), row.same_def);
+    // By id, as the group's source.
+    const int id = same["groups"][0]["source"]["id"];
+    const Json by_id = VeltraJson({"same-def", std::to_string(id)}, status);
+    EXPECT_EQ(by_id["groups"][0]["source"]["id"], id);
+    EXPECT_EQ(by_id["groups"][0]["records"].size(), row.same_def.size());
+  }
 }
 
 TEST(HostStats, CountsTheRecordsAndDistinctEntries) {
@@ -167,17 +175,22 @@ TEST(HostVerify, ReportsTheErrorSpanInCharacters) {
 }
 
 TEST(HostVerify, UnderlinesTheErrorInPlace) {
-  const HostResult result = Veltra({"verify", "human|人,,*cure|医治"});
+  const HostResult result = Veltra({"verify", "human|人,,*teach|教"});
   EXPECT_EQ(result.status, 1);
   // "human|人" takes eight columns (人 takes two); the two commas are marked under them.
-  EXPECT_NE(result.out.find("\n  human|人,,*cure|医治\n          ^^\n"), std::string::npos)
+  EXPECT_NE(result.out.find("\n  human|人,,*teach|教\n          ^^\n"), std::string::npos)
       << result.out;
 }
 
 TEST(HostVerify, TextWithoutAGbkFormIsReportedWithItsPlace) {
-  const HostResult result = Veltra({"verify", "human|人,😀"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_NE(result.err.find("\"😀\" (character 9)"), std::string::npos) << result.err;
+  // The euro sign among them: iconv writes it as the byte 0x80, which is no GBK character.
+  for (const std::string character : {"😀", "€"}) {
+    const HostResult result = Veltra({"verify", "human|人," + character});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\"" + character + "\" (character 9) has no GBK form"),
+              std::string::npos)
+        << result.err;
+  }
   const HostResult bad_utf8 = Veltra({"search", "\xff\xfe"});
   EXPECT_EQ(bad_utf8.status, 2);
   EXPECT_NE(bad_utf8.err.find("not UTF-8 text at byte 1"), std::string::npos) << bad_utf8.err;

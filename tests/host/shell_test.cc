@@ -75,7 +75,7 @@ TEST(HostShell, ColourOnlyOnATerminalAndNeverWithNoColor) {
 TEST(HostShell, ReadsLinesFromAPipeAndDropsARefusedEditBeforeTheNextCommit) {
   DictionaryCopy copy(kDict);
   const fs::path refused = copy.root() / "refused.txt";
-  std::ofstream(refused) << kRepeatUnit << "\nW_C=怪\nW_E=odd\nDEF=human|人,,*cure|医治\n";
+  std::ofstream(refused) << kRepeatUnit << "\nW_C=怪\nW_E=odd\nDEF=human|人,,*teach|教\n";
   const fs::path accepted = copy.root() / "accepted.txt";
   std::ofstream(accepted) << kNewUnit;
   HostOptions options;

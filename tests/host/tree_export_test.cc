@@ -15,20 +15,26 @@ TEST(HostTree, ListsTheElevenTrees) {
   ASSERT_EQ(document["trees"].size(), 11u);
   EXPECT_EQ(document["trees"][0]["roots"][0], kRoot0);
   EXPECT_EQ(document["trees"][0]["nodes"], kTree0Nodes);
-  EXPECT_EQ(document["trees"][kEmptyTree]["nodes"], 0);
+  EXPECT_EQ(document["trees"][kSmallTree]["nodes"], kSmallTreeSize);
   EXPECT_NE(Veltra({"tree", "list"}).out.find(kRoot0), std::string::npos);
+  const Json example = VeltraJson({"tree", "list"}, 0, kExampleDict);
+  EXPECT_EQ(example["trees"][kEmptyTree]["nodes"], 0);
+  EXPECT_EQ(example["trees"][kEmptyTree]["roots"].size(), 0u);
 }
 
 TEST(HostTree, WalksATreeOrAPartOfIt) {
   const Json whole = VeltraJson({"tree", "walk", std::to_string(kSmallTree)}, 0);
   std::vector<std::string> names;
   for (const Json& node : whole["nodes"]) names.push_back(node["name"]);
-  EXPECT_EQ(names, kSmallTreeNodes);
+  ASSERT_EQ(names.size(), static_cast<size_t>(kSmallTreeSize));
+  names.resize(kSmallTreeStart.size());
+  EXPECT_EQ(names, kSmallTreeStart);
   EXPECT_EQ(whole["nodes"][0]["depth"], 0);
   EXPECT_EQ(whole["nodes"][1]["depth"], 1);
+  EXPECT_EQ(whole["nodes"][2]["depth"], 2);
 
   // From the node's English name, one level down: the node and its children.
-  const std::string child = kSmallTreeNodes[1];
+  const std::string child = kSmallTreeStart[1];
   const Json part = VeltraJson({"tree", "walk", std::to_string(kSmallTree), "--from",
                                 child.substr(0, child.find('|')), "--depth", "1"},
                                0);
@@ -37,11 +43,11 @@ TEST(HostTree, WalksATreeOrAPartOfIt) {
   for (size_t i = 1; i < part["nodes"].size(); ++i) EXPECT_EQ(part["nodes"][i]["depth"], 2);
 
   const HostResult readable = Veltra({"tree", "walk", std::to_string(kSmallTree)});
-  EXPECT_NE(readable.out.find("\n  " + kSmallTreeNodes[1] + "\n    " + kSmallTreeNodes[2]),
+  EXPECT_NE(readable.out.find("\n  " + kSmallTreeStart[1] + "\n    " + kSmallTreeStart[2]),
             std::string::npos);
-  EXPECT_EQ(Veltra({"tree", "walk", std::to_string(kEmptyTree)}).status, 1);
+  EXPECT_EQ(Veltra({"tree", "walk", std::to_string(kEmptyTree)}, kExampleDict).status, 1);
   EXPECT_EQ(Veltra({"tree", "walk", "11"}).status, 2);
-  EXPECT_EQ(Veltra({"tree", "walk", "0", "--from", "nothing"}).status, 2);
+  EXPECT_EQ(Veltra({"tree", "walk", "0", "--from", kUnknownName}).status, 2);
 }
 
 TEST(HostTree, FindsANodeWithItsPositionPath) {
@@ -55,7 +61,7 @@ TEST(HostTree, FindsANodeWithItsPositionPath) {
     EXPECT_EQ(match["positions"].get<std::vector<int>>(), kNodePositions);
     EXPECT_EQ(match["path"].get<std::vector<std::string>>(), kNodePath);
   }
-  const HostResult missing = Veltra({"tree", "find", "nothing"});
+  const HostResult missing = Veltra({"tree", "find", kUnknownName});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(LineCount(missing.err), 1);
   EXPECT_EQ(Veltra({"tree", "find", kNodeEnglish, "--tree", "1"}).status, 1);
@@ -65,15 +71,16 @@ TEST(HostTree, DrawsAsTheLibraryDoesAsDotAndAsJson) {
   const std::string tree = std::to_string(kSmallTree);
   const HostResult text = Veltra({"tree", "draw", tree});
   EXPECT_EQ(text.status, 0);
-  EXPECT_EQ(text.out.rfind("- " + kSmallTreeNodes[0] + "\n", 0), 0u) << text.out;
+  EXPECT_EQ(text.out.rfind("- " + kSmallTreeStart[0] + "\n", 0), 0u) << text.out;
   EXPECT_NE(text.out.find(kSmallTreeDrawn), std::string::npos) << text.out;
   EXPECT_EQ(text.out.find('\r'), std::string::npos);
-  EXPECT_EQ(LineCount(text.out), static_cast<int>(kSmallTreeNodes.size()));
+  EXPECT_EQ(LineCount(text.out), kSmallTreeSize);
 
   const Json nested = VeltraJson({"tree", "draw", tree, "--format", "json"}, 0);
   ASSERT_EQ(nested["roots"].size(), 1u);
-  EXPECT_EQ(nested["roots"][0]["name"], kSmallTreeNodes[0]);
-  EXPECT_EQ(nested["roots"][0]["children"][0]["name"], kSmallTreeNodes[1]);
+  EXPECT_EQ(nested["roots"][0]["name"], kSmallTreeStart[0]);
+  EXPECT_EQ(nested["roots"][0]["children"][0]["name"], kSmallTreeStart[1]);
+  EXPECT_EQ(nested["roots"][0]["children"][0]["children"][0]["name"], kSmallTreeStart[2]);
   const Json with_text = VeltraJson({"tree", "draw", tree}, 0);
   EXPECT_EQ(with_text["text"], text.out);
 
@@ -90,7 +97,7 @@ TEST(HostTree, DrawsAsTheLibraryDoesAsDotAndAsJson) {
       0);
   EXPECT_GT(fs::file_size(scratch.root() / "tree.svg"), 0u);
 
-  EXPECT_EQ(Veltra({"tree", "draw", std::to_string(kEmptyTree)}).status, 1);
+  EXPECT_EQ(Veltra({"tree", "draw", std::to_string(kEmptyTree)}, kExampleDict).status, 1);
   EXPECT_EQ(Veltra({"tree", "draw", tree, "--format", "png"}).status, 2);
 }
 

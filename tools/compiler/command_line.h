@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "compiler/text_encoding.h"
+#include "compiler/source_file.h"
 
 namespace veltra::compiler {
 

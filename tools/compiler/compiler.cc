@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/gbk_text.h"
 #include "compiler/def_check.h"
 #include "compiler/pair_file.h"
 #include "compiler/records_file.h"
@@ -303,7 +304,8 @@ bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnosti
     }
     const std::string_view def(unit.text.data() + unit.def_offset, unit.def_length);
     auto report = [&](size_t offset, const std::string& message) {
-      diag->Error(file, unit.def_line, kTagColumns + GbkCharCount(def.substr(0, offset)), message);
+      diag->Error(file, unit.def_line, kTagColumns + tools::GbkCharCount(def.substr(0, offset)),
+                  message);
     };
     if (const auto problem = CheckDefForm(def)) {
       report(problem->offset, problem->message);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "compiler/diagnostics.h"
-#include "compiler/text_encoding.h"
+#include "compiler/source_file.h"
 
 namespace veltra::compiler {
 

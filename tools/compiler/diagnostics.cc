@@ -1,8 +1,8 @@
 // diagnostics.cc: printing the tools' messages.
 #include "compiler/diagnostics.h"
 
-#include "compiler/library_output.h"
-#include "compiler/text_encoding.h"
+#include "common/gbk_text.h"
+#include "common/library_output.h"
 
 namespace veltra::compiler {
 
@@ -18,8 +18,8 @@ std::string Where(const std::string& file, int line, int column) {
 // Messages quote the sources' GBK text; people read UTF-8. A file name is the system's own
 // and printed as it is. What the library printed before comes first, as it happened first.
 void Print(std::FILE* out, const std::string& where, const char* kind, const std::string& message) {
-  LibraryOutput::DrainActive();
-  std::fprintf(out, "%s%s%s\n", where.c_str(), kind, GbkToUtf8(message).c_str());
+  tools::LibraryOutput::ShowActive();
+  std::fprintf(out, "%s%s%s\n", where.c_str(), kind, tools::GbkToUtf8(message).c_str());
   std::fflush(out);
 }
 

@@ -6,27 +6,50 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/gbk_text.h"
+
 namespace veltra::compiler {
 
 namespace {
+
+using tools::GbkCharCount;
+
+// What stopped a conversion, in the words of a message about the source.
+std::string Problem(const tools::Utf8ToGbkError& error) {
+  char text[64];
+  switch (error.kind) {
+    case tools::Utf8ToGbkError::kNoConverter:
+      return "this system's iconv has no GBK converter";
+    case tools::Utf8ToGbkError::kNoGbkForm:
+      std::snprintf(text, sizeof text, "U+%04lX has no GBK form", error.code_point);
+      return text;
+    case tools::Utf8ToGbkError::kNotUtf8:
+      break;
+  }
+  std::snprintf(text, sizeof text, "not UTF-8 text (byte 0x%02X)",
+                error.text.empty() ? 0u : static_cast<unsigned char>(error.text[0]));
+  return text;
+}
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 
 // Converts UTF-8 bytes to GBK, reporting each character that cannot be converted with its
 // line and column.
 bool ConvertUtf8(const std::string& path, std::string* bytes, Diagnostics* diag) {
-  std::string gbk, part, problem;
+  std::string gbk, part;
   gbk.reserve(bytes->size());
   const std::string_view all(*bytes);
-  size_t from = 0, bad = 0;
+  size_t from = 0;
+  tools::Utf8ToGbkError error;
   bool ok = true;
-  while (!Utf8ToGbk(all.substr(from), &part, &bad, &problem)) {
+  while (!tools::Utf8ToGbk(all.substr(from), &part, &error)) {
     gbk += part;
-    const size_t at = from + bad;
+    const size_t at = from + error.offset;
     const size_t line_start = at == 0 ? 0 : all.rfind('\n', at - 1) + 1;  // npos + 1 is 0
     const int line = 1 + static_cast<int>(std::count(all.begin(), all.begin() + at, '\n'));
-    diag->Error(path, line, Utf8CharCount(all.substr(line_start, at - line_start)) + 1,
-                problem + "; the source must hold only characters GBK can write");
+    diag->Error(path, line, tools::Utf8CharCount(all.substr(line_start, at - line_start)) + 1,
+                Problem(error) + "; the source must hold only characters GBK can write");
+    if (error.kind == tools::Utf8ToGbkError::kNoConverter) return false;
     ok = false;
     if (diag->full()) break;
     // Go on after that character, to report every one.

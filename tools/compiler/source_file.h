@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "compiler/diagnostics.h"
-#include "compiler/text_encoding.h"
 
 namespace veltra::compiler {
+
+enum class SourceEncoding { kGbk, kUtf8 };
 
 struct SourceLine {
   int number;             // from 1

@@ -1,10 +1,8 @@
 // library.cc: loading the dictionary, catching the library's messages, reading records.
 #include "library.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 
 #include "errors.h"
 #include "system.h"
@@ -20,30 +18,11 @@ constexpr char kImageFile[] = "Veltra.idx";
 constexpr char kNamesFile[] = "VeltraCDR.idx";
 
 // What a fatal exit inside the library needs to report itself.
-std::unique_ptr<sys::StdoutCapture> active_capture;
 std::string folder_in_use;
 
-std::vector<std::string> SplitMessages(const std::string& gbk) {
-  std::vector<std::string> messages;
-  size_t start = 0;
-  while (start <= gbk.size()) {
-    size_t end = gbk.find('\n', start);
-    if (end == std::string::npos) end = gbk.size();
-    std::string line = gbk.substr(start, end - start);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty()) messages.push_back(ToUtf8(line));
-    start = end + 1;
-  }
-  return messages;
-}
-
-// Runs at exit: when the library ends the process during a call, show what it printed.
+// Runs at exit when the library ended the process during a call, after what it printed.
 void ReportFatalExit() {
-  if (!active_capture) return;
-  const std::string caught = active_capture->Finish();
-  active_capture.reset();
   std::cout.flush();
-  ShowLibraryMessages(SplitMessages(caught));
   std::cerr << "veltra: the library stopped the program while using the dictionary in "
             << (folder_in_use.empty() ? std::string("(none)") : folder_in_use) << "\n";
   std::cerr.flush();
@@ -56,23 +35,11 @@ void ShowLibraryMessages(const std::vector<std::string>& messages) {
   for (const std::string& message : messages) std::cerr << "veltra: library: " << message << "\n";
 }
 
-LibraryMessages::LibraryMessages() {
-  static const bool registered = std::atexit(ReportFatalExit) == 0;
-  (void)registered;
-  if (active_capture) return;
-  active_capture = std::make_unique<sys::StdoutCapture>();
-  owner_ = true;
+LibraryMessages::LibraryMessages() : output_(ShowLibraryMessages) {
+  veltra::tools::LibraryOutput::SetAtFatalExit(ReportFatalExit);
 }
 
-LibraryMessages::~LibraryMessages() { ShowLibraryMessages(Take()); }
-
-std::vector<std::string> LibraryMessages::Take() {
-  if (!owner_ || !active_capture) return {};
-  owner_ = false;
-  const std::string caught = active_capture->Finish();
-  active_capture.reset();
-  return SplitMessages(caught);
-}
+std::vector<std::string> LibraryMessages::Take() { return output_.Take(); }
 
 std::string& RecordField(Record& record, int tag) {
   std::string* fields[8] = {&record.no, &record.wc, &record.gc, &record.ec,

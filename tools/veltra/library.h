@@ -15,23 +15,22 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/library_output.h"
 #include "veltra.h"
 
 namespace veltra_host {
 
 // Catches what the library prints for the lifetime of the object and shows it on standard
-// error when it ends.
+// error when it ends. Inside another LibraryMessages it catches nothing: the outer one shows
+// everything.
 class LibraryMessages {
  public:
   LibraryMessages();
-  ~LibraryMessages();
-  LibraryMessages(const LibraryMessages&) = delete;
-  LibraryMessages& operator=(const LibraryMessages&) = delete;
   // Stops catching and returns the messages, converted to UTF-8, without showing them.
   std::vector<std::string> Take();
 
  private:
-  bool owner_ = false;  // false inside another LibraryMessages, which then shows everything
+  veltra::tools::LibraryOutput output_;
 };
 
 // Shows messages of the library on standard error.

@@ -1,15 +1,12 @@
 // system.cc: the POSIX side of the host's system layer.
 #include "system.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <system_error>
 
 #include "errors.h"
@@ -68,40 +65,6 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code error;
   fs::remove_all(path_, error);
-}
-
-StdoutCapture::StdoutCapture() {
-  std::cout.flush();
-  std::fflush(stdout);
-  FILE* file = std::tmpfile();
-  if (file == nullptr) return;  // nothing caught: the library then prints as it would
-  file_fd_ = dup(fileno(file));
-  std::fclose(file);
-  saved_fd_ = dup(STDOUT_FILENO);
-  if (file_fd_ < 0 || saved_fd_ < 0 || dup2(file_fd_, STDOUT_FILENO) < 0) {
-    if (file_fd_ >= 0) close(file_fd_);
-    if (saved_fd_ >= 0) close(saved_fd_);
-    file_fd_ = saved_fd_ = -1;
-  }
-}
-
-StdoutCapture::~StdoutCapture() { Finish(); }
-
-std::string StdoutCapture::Finish() {
-  std::string caught;
-  if (saved_fd_ < 0) return caught;
-  std::fflush(stdout);
-  dup2(saved_fd_, STDOUT_FILENO);
-  close(saved_fd_);
-  saved_fd_ = -1;
-  if (lseek(file_fd_, 0, SEEK_SET) == 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(file_fd_, buffer, sizeof buffer)) > 0) caught.append(buffer, n);
-  }
-  close(file_fd_);
-  file_fd_ = -1;
-  return caught;
 }
 
 void UseUtf8Locale() {

@@ -1,8 +1,8 @@
 // system.h: everything the host asks of the operating system, in one small layer.
 //
 // The rest of the host knows no system calls: it asks here for the executable's folder, the
-// working directory, terminals, temporary folders, and the redirection of standard output
-// that catches what the library prints.
+// working directory, terminals and temporary folders. What the library prints is caught by
+// the tools' shared LibraryOutput (common/library_output.h).
 #pragma once
 
 #include <filesystem>
@@ -49,21 +49,6 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
-};
-
-// Sends standard output (the file descriptor and C's stdout) to a temporary file until
-// Finish, which restores it and returns the bytes written meanwhile. One at a time.
-class StdoutCapture {
- public:
-  StdoutCapture();
-  ~StdoutCapture();
-  StdoutCapture(const StdoutCapture&) = delete;
-  StdoutCapture& operator=(const StdoutCapture&) = delete;
-  std::string Finish();
-
- private:
-  int saved_fd_ = -1;
-  int file_fd_ = -1;
 };
 
 // Makes the C library read and write UTF-8 characters: the user's locale when it is UTF-8,

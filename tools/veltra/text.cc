@@ -1,124 +1,61 @@
-// text.cc: conversions with iconv (GBK) and OpenCC (traditional to simplified).
+// text.cc: GBK conversions (the tools' shared ones), widths, and OpenCC (traditional to
+// simplified).
 #include "text.h"
 
-#include <iconv.h>
 #include <opencc.h>
 #include <wchar.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <clocale>
-#include <memory>
 
+#include "common/gbk_text.h"
 #include "errors.h"
 
 namespace veltra_host {
 
+namespace tools = veltra::tools;
+
 namespace {
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (handle_ != reinterpret_cast<iconv_t>(-1)) iconv_close(handle_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts as much as it can; returns the offset of the first byte it could not convert
-  // (with errno's reason in *reason) or npos.
-  size_t Run(std::string_view in, std::string* out, int* reason) {
-    if (handle_ == reinterpret_cast<iconv_t>(-1)) {
-      *reason = EINVAL;
-      return 0;
-    }
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in.data());
-    size_t left = in.size();
-    char buffer[1024];
-    while (left > 0) {
-      char* dst = buffer;
-      size_t room = sizeof buffer;
-      const size_t done = iconv(handle_, &src, &left, &dst, &room);
-      out->append(buffer, dst - buffer);
-      if (done == static_cast<size_t>(-1) && errno != E2BIG) {
-        *reason = errno;
-        return in.size() - left;
-      }
-    }
-    return std::string_view::npos;
-  }
-
- private:
-  iconv_t handle_;
-};
-
-// The UTF-8 character that starts at byte at (one to four bytes, or one bad byte).
-std::string_view Utf8CharAt(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (at + length > text.size()) length = text.size() - at;
-  return text.substr(at, length);
+[[noreturn]] void ThrowNotUtf8(std::string_view text, size_t bad, std::string_view what) {
+  throw InputError(std::string(what) + ": not UTF-8 text at byte " + std::to_string(bad + 1) +
+                   " (character " + std::to_string(Utf8Characters(text.substr(0, bad)) + 1) + ")");
 }
 
 }  // namespace
 
 std::string ToGbk(std::string_view utf8, std::string_view what) {
-  Converter converter("GBK", "UTF-8");
   std::string out;
-  int reason = 0;
-  const size_t bad = converter.Run(utf8, &out, &reason);
-  if (bad == std::string_view::npos) return out;
-  const std::string place = std::to_string(Utf8Characters(utf8.substr(0, bad)) + 1);
-  // iconv says EILSEQ both for bytes that are not UTF-8 and for a character GBK lacks.
-  const std::string_view character = Utf8CharAt(utf8, bad);
-  Converter check("UTF-32LE", "UTF-8");
-  std::string ignored;
-  if (reason == EILSEQ && check.Run(character, &ignored, &reason) == std::string_view::npos) {
-    throw InputError(std::string(what) + ": \"" + std::string(character) + "\" (character " +
-                     place + ") has no GBK form, and the dictionary is GBK text");
+  tools::Utf8ToGbkError error;
+  if (tools::Utf8ToGbk(utf8, &out, &error)) return out;
+  switch (error.kind) {
+    case tools::Utf8ToGbkError::kNoGbkForm:
+      throw InputError(std::string(what) + ": \"" + std::string(error.text) + "\" (character " +
+                       std::to_string(error.character + 1) +
+                       ") has no GBK form, and the dictionary is GBK text");
+    case tools::Utf8ToGbkError::kNoConverter:
+      throw InputError(std::string(what) + ": this system's iconv has no GBK converter");
+    case tools::Utf8ToGbkError::kNotUtf8:
+      break;
   }
-  throw InputError(std::string(what) + ": not UTF-8 text at byte " + std::to_string(bad + 1) +
-                   " (character " + place + ")");
+  ThrowNotUtf8(utf8, error.offset, what);
 }
 
 void CheckUtf8(std::string_view text, std::string_view what) {
-  Converter check("UTF-32LE", "UTF-8");
-  std::string ignored;
-  int reason = 0;
-  const size_t bad = check.Run(text, &ignored, &reason);
-  if (bad == std::string_view::npos) return;
-  throw InputError(std::string(what) + ": not UTF-8 text at byte " + std::to_string(bad + 1) +
-                   " (character " + std::to_string(Utf8Characters(text.substr(0, bad)) + 1) + ")");
+  const size_t bad = tools::FindBadUtf8(text);
+  if (bad != std::string_view::npos) ThrowNotUtf8(text, bad, what);
 }
 
 std::string ToUtf8(std::string_view gbk, size_t* bad_byte) {
-  Converter converter("UTF-8", "GBK");
-  std::string out;
-  if (bad_byte != nullptr) *bad_byte = std::string_view::npos;
-  size_t done = 0;
-  while (done < gbk.size()) {
-    int reason = 0;
-    const size_t bad = converter.Run(gbk.substr(done), &out, &reason);
-    if (bad == std::string_view::npos) break;
-    if (bad_byte != nullptr && *bad_byte == std::string_view::npos) *bad_byte = done + bad;
-    out += "\xEF\xBF\xBD";  // U+FFFD
-    done += bad + 1;
-  }
-  return out;
+  return tools::GbkToUtf8(gbk, bad_byte);
 }
 
 size_t GbkCharacters(std::string_view gbk, size_t end) {
-  size_t count = 0;
-  for (size_t at = 0; at < end && at < gbk.size(); ++count) {
-    at += static_cast<unsigned char>(gbk[at]) >= 0x80 ? 2 : 1;
-  }
-  return count;
+  return static_cast<size_t>(tools::GbkCharCount(gbk.substr(0, std::min(end, gbk.size()))));
 }
 
 size_t Utf8Characters(std::string_view utf8) {
-  size_t count = 0;
-  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
-  return count;
+  return static_cast<size_t>(tools::Utf8CharCount(utf8));
 }
 
 size_t DisplayWidth(std::string_view utf8) {

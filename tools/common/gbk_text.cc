@@ -1,13 +1,12 @@
-// text_encoding.cc: converting between GBK and UTF-8 with the C library's iconv.
-#include "compiler/text_encoding.h"
+// gbk_text.cc: converting between GBK and UTF-8 with the C library's iconv.
+#include "common/gbk_text.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 
-namespace veltra::compiler {
+namespace veltra::tools {
 
 namespace {
 
@@ -25,7 +24,8 @@ class Converter {
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // Converts from *in on, appending to *out, until the input ends or a byte sequence cannot
-  // be converted. Returns the errno of the stop, or 0 when all was converted.
+  // be converted; *in is left at the stop. Returns the errno of the stop, or 0 when all was
+  // converted.
   int Convert(std::string_view* in, std::string* out) {
     char* src = const_cast<char*>(in->data());
     size_t src_left = in->size();
@@ -53,8 +53,9 @@ class Converter {
 
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// The code point of the UTF-8 character at the start of text, or -1 when it is not one.
-long FirstCodePoint(std::string_view text) {
+// The code point of the UTF-8 character at the start of text, and its length in *length; -1
+// when the text does not start with one.
+long FirstCodePoint(std::string_view text, size_t* length) {
   Converter to_utf32("UTF-32LE", "UTF-8");
   if (!to_utf32.ok()) return -1;
   // One character of up to four bytes, given alone so that only it is converted.
@@ -63,6 +64,7 @@ long FirstCodePoint(std::string_view text) {
     std::string out;
     if (to_utf32.Convert(&one, &out) == 0 && out.size() == 4) {
       const auto* b = reinterpret_cast<const unsigned char*>(out.data());
+      *length = n;
       return static_cast<long>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
     }
   }
@@ -80,41 +82,14 @@ size_t Utf8Offset(std::string_view text, size_t n) {
 
 }  // namespace
 
-std::string GbkToUtf8(std::string_view gbk) {
-  std::string out;
-  out.reserve(gbk.size() + gbk.size() / 2);
-  Converter converter("UTF-8", "GBK");
-  if (!converter.ok()) {
-    // No GBK converter: keep ASCII, mark the rest.
-    for (size_t i = 0; i < gbk.size(); ++i) {
-      const auto c = static_cast<unsigned char>(gbk[i]);
-      if (c < 0x80) {
-        out += static_cast<char>(c);
-      } else {
-        out += kReplacement;
-        if (IsGbkLead(c) && i + 1 < gbk.size()) ++i;
-      }
-    }
-    return out;
-  }
-  while (!gbk.empty()) {
-    if (converter.Convert(&gbk, &out) == 0) break;
-    // Not GBK: one replacement for a lead byte and its trail, or for a lone byte.
-    const auto c = static_cast<unsigned char>(gbk[0]);
-    const size_t skip =
-        IsGbkLead(c) && gbk.size() > 1 && static_cast<unsigned char>(gbk[1]) >= 0x40 ? 2 : 1;
-    out += kReplacement;
-    gbk.remove_prefix(skip);
-  }
-  return out;
-}
-
-bool Utf8ToGbk(std::string_view utf8, std::string* gbk, size_t* bad, std::string* problem) {
+bool Utf8ToGbk(std::string_view utf8, std::string* gbk, Utf8ToGbkError* error) {
   gbk->clear();
+  Utf8ToGbkError ignored;
+  if (error == nullptr) error = &ignored;
+  *error = Utf8ToGbkError();
   Converter converter("GBK", "UTF-8");
   if (!converter.ok()) {
-    *bad = 0;
-    *problem = "this system's iconv has no GBK converter";
+    error->kind = Utf8ToGbkError::kNoConverter;
     return false;
   }
   std::string_view rest = utf8;
@@ -132,31 +107,66 @@ bool Utf8ToGbk(std::string_view utf8, std::string* gbk, size_t* bad, std::string
     if (IsGbkLead(c)) ++i;
   }
   if (converted) return true;
-  *bad = utf8.size() - rest.size();
-  const long code = FirstCodePoint(rest);
-  char text[64];
-  if (code < 0) {
-    std::snprintf(text, sizeof text, "not UTF-8 text (byte 0x%02X)",
-                  static_cast<unsigned char>(rest[0]));
-  } else {
-    std::snprintf(text, sizeof text, "U+%04lX has no GBK form", code);
-  }
-  *problem = text;
+  error->offset = utf8.size() - rest.size();
+  error->character = static_cast<size_t>(Utf8CharCount(utf8.substr(0, error->offset)));
+  size_t length = 1;
+  error->code_point = FirstCodePoint(rest, &length);
+  error->kind = error->code_point < 0 ? Utf8ToGbkError::kNotUtf8 : Utf8ToGbkError::kNoGbkForm;
+  error->text = rest.substr(0, length);
   return false;
 }
 
-int GbkCharCount(std::string_view text) {
+std::string GbkToUtf8(std::string_view gbk, size_t* first_bad) {
+  std::string out;
+  out.reserve(gbk.size() + gbk.size() / 2);
+  if (first_bad != nullptr) *first_bad = std::string_view::npos;
+  Converter converter("UTF-8", "GBK");
+  const size_t size = gbk.size();
+  while (!gbk.empty()) {
+    if (converter.ok()) {
+      if (converter.Convert(&gbk, &out) == 0) break;
+    } else {
+      // No GBK converter: keep ASCII, mark the rest.
+      while (!gbk.empty() && static_cast<unsigned char>(gbk[0]) < 0x80) {
+        out += gbk[0];
+        gbk.remove_prefix(1);
+      }
+      if (gbk.empty()) break;
+    }
+    if (first_bad != nullptr && *first_bad == std::string_view::npos) {
+      *first_bad = size - gbk.size();
+    }
+    // Not GBK: one replacement for a lead byte and its trail, or for a lone byte.
+    const auto c = static_cast<unsigned char>(gbk[0]);
+    const size_t skip =
+        IsGbkLead(c) && gbk.size() > 1 && static_cast<unsigned char>(gbk[1]) >= 0x40 ? 2 : 1;
+    out += kReplacement;
+    gbk.remove_prefix(skip);
+  }
+  return out;
+}
+
+size_t FindBadUtf8(std::string_view text) {
+  Converter check("UTF-32LE", "UTF-8");
+  if (!check.ok()) return std::string_view::npos;
+  std::string_view rest = text;
+  std::string ignored;
+  if (check.Convert(&rest, &ignored) == 0) return std::string_view::npos;
+  return text.size() - rest.size();
+}
+
+int GbkCharCount(std::string_view gbk) {
   int count = 0;
-  for (size_t i = 0; i < text.size(); ++i, ++count) {
-    if (IsGbkLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+  for (size_t i = 0; i < gbk.size(); ++i, ++count) {
+    if (IsGbkLead(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size()) ++i;
   }
   return count;
 }
 
-int Utf8CharCount(std::string_view text) {
+int Utf8CharCount(std::string_view utf8) {
   int count = 0;
-  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return count;
 }
 
-}  // namespace veltra::compiler
+}  // namespace veltra::tools
