@@ -117,6 +117,10 @@ class KnowledgeBase {
   bool IsCurrentId(int32_t id) const {
     return id >= 1 && id <= GetRecordCount() && RecordNo(id) >= 0;
   }
+  // The same for a record of the loaded image, by its bytes (its NO is its id).
+  bool IsCurrentRecord(const uint8_t* record) const {
+    return edits_.marks().NoOf(LoadLe32(record + 1)) >= 0;
+  }
   void OrderHitListByChinese(HitList* hits) const;
   void OrderHitListByEnglish(HitList* hits) const;
   void OrderHitGroupByChinese(HitGroup* group) const;

@@ -34,7 +34,8 @@ void CopyDataPath(char* data_path, const char* path) {
 }  // namespace
 
 std::unique_ptr<const Image> ReadIndexImage() {
-  std::unique_ptr<FileBuffer> file = ReadWholeFile(kIndexFile, static_cast<size_t>(kMaxImageBytes));
+  // The image is only read, and stays while it is loaded: a mapping (files/image.h).
+  std::unique_ptr<FileBuffer> file = MapWholeFile(kIndexFile, static_cast<size_t>(kMaxImageBytes));
   if (file == nullptr) return nullptr;
   char rule[160];
   if (!CheckIndexImage(file->data(), file->size(), rule, sizeof rule)) {

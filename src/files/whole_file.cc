@@ -6,10 +6,13 @@
 
 namespace veltra {
 
-std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size) {
-  std::unique_ptr<FileBuffer> file;
+namespace {
+
+// The file read or mapped with status, or the fatal exit or message that status calls for.
+std::unique_ptr<FileBuffer> WholeFileOr(FileStatus status, const char* name,
+                                        std::unique_ptr<FileBuffer> file) {
   const char* problem = nullptr;
-  switch (Env::Default().ReadFile(name, max_size, &file)) {
+  switch (status) {
     case FileStatus::kOk:
       return file;
     case FileStatus::kCannotOpen:
@@ -31,6 +34,20 @@ std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size) {
   }
   ReportBadFile(name, problem);
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size) {
+  std::unique_ptr<FileBuffer> file;
+  const FileStatus status = Env::Default().ReadFile(name, max_size, &file);
+  return WholeFileOr(status, name, std::move(file));
+}
+
+std::unique_ptr<FileBuffer> MapWholeFile(const char* name, size_t max_size) {
+  std::unique_ptr<FileBuffer> file;
+  const FileStatus status = Env::Default().MapFile(name, max_size, &file);
+  return WholeFileOr(status, name, std::move(file));
 }
 
 void WriteWholeFile(const char* name, const void* data, size_t size) {

@@ -13,6 +13,9 @@ namespace veltra {
 // be opened or closed. Returns null, after ReportBadFile, when the file is longer than
 // max_size, cannot be read whole or cannot be held in memory.
 std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size);
+// The same for a file kept in memory while it is in use, which may be a read-only mapping of
+// it (Env::MapFile).
+std::unique_ptr<FileBuffer> MapWholeFile(const char* name, size_t max_size);
 
 // Creates or truncates name and writes size bytes into it; ends the process when the file
 // cannot be opened ("Can't open") or completed ("Can't close file.").

@@ -84,6 +84,16 @@ class Env {
   virtual FileStatus ReadFile(const char* name, size_t max_size,
                               std::unique_ptr<FileBuffer>* out) = 0;
 
+  // Like ReadFile, for a file that is only read and stays in memory as long as it is in use:
+  // the bytes may be a read-only mapping of the file instead of a copy. A mapping costs
+  // neither the copy nor fresh memory, and stays valid when the file is replaced or removed
+  // (ReplaceFile renames a new file over it); but a file rewritten in place (truncated, or
+  // written through its name) while mapped changes the bytes under the reader, and access to a
+  // page past a truncated end ends the process. The POSIX Env maps, with every page read in
+  // first; the Windows Env copies, since Windows would refuse to replace a mapped file.
+  virtual FileStatus MapFile(const char* name, size_t max_size,
+                             std::unique_ptr<FileBuffer>* out) = 0;
+
   // Creates or truncates name and writes size bytes into it.
   virtual FileStatus WriteFile(const char* name, const void* data, size_t size) = 0;
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,16 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
+// The bytes of a file as a private, read-only mapping.
+class MappedBuffer final : public FileBuffer {
+ public:
+  MappedBuffer(void* map, size_t size) {
+    data_ = static_cast<const uint8_t*>(map);
+    size_ = size;
+  }
+  ~MappedBuffer() override { munmap(const_cast<uint8_t*>(data_), size_); }
+};
+
 class PosixFileLock final : public FileLock {
  public:
   explicit PosixFileLock(int fd) : fd_(fd) {}
@@ -109,6 +120,33 @@ class PosixEnv final : public Env {
     if (close(fd) != 0) return FileStatus::kCannotFinish;
     if (status == FileStatus::kOk) *out = std::move(buffer);
     return status;
+  }
+
+  FileStatus MapFile(const char* name, size_t max_size, std::unique_ptr<FileBuffer>* out) override {
+    const int fd = OpenFile(name, O_RDONLY);
+    if (fd < 0) return FileStatus::kCannotOpen;
+    struct stat st;
+    void* map = MAP_FAILED;
+    size_t size = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) <= max_size) {
+      size = static_cast<size_t>(st.st_size);
+      int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+      // Every page in at once, rather than a fault for each on first use.
+      flags |= MAP_POPULATE;
+#endif
+      map = mmap(nullptr, size, PROT_READ, flags, fd, 0);
+    }
+    if (close(fd) != 0) {
+      if (map != MAP_FAILED) munmap(map, size);
+      return FileStatus::kCannotFinish;
+    }
+    // An empty file, one that is too long or one the system will not map is read instead,
+    // which reports what is wrong with it.
+    if (map == MAP_FAILED) return ReadFile(name, max_size, out);
+    *out = std::make_unique<MappedBuffer>(map, size);
+    return FileStatus::kOk;
   }
 
   FileStatus WriteFile(const char* name, const void* data, size_t size) override {

@@ -88,7 +88,8 @@ int32_t OrderIds(const KnowledgeBase& kb, int32_t* ids, int32_t count, Field fir
       ids[kept++] = hits[g].id;
     } else {
       tied.clear();
-      for (size_t j = g; j < end; ++j) tied.push_back({hits[j].id, defs.Of(records.At(hits[j].id))});
+      for (size_t j = g; j < end; ++j)
+        tied.push_back({hits[j].id, defs.Of(records.At(hits[j].id))});
       SortHits(&tied);
       for (size_t j = 0; j < tied.size(); ++j) {
         if (j == 0 || PaddedCompare(tied[j].first, tied[j - 1].first) != 0) {

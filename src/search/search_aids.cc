@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "records/record_cursor.h"
 #include "records/def_view.h"
+#include "records/record_cursor.h"
 #include "search/search_indexes.h"
 
 namespace veltra {
@@ -23,19 +23,6 @@ uint64_t Prefix8(std::string_view text) {
   return key;
 }
 
-// The same with 0xFF padding: no text that begins with text has a larger number.
-uint64_t Prefix8Ceiling(std::string_view text) {
-  uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    key = key << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0xFF);
-  }
-  return key;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The first position in [lo, hi) for which below(position) is false; below must be true
 // up to some position and false after it.
 template <typename Below>
@@ -51,29 +38,38 @@ int32_t FirstNotBelow(int32_t lo, int32_t hi, Below below) {
   return lo;
 }
 
-// The range [*first, *last) of positions begin to end of an order (text_at gives a position's
-// text, ascending) whose text equals text or, for a prefix, begins with it. samples hold the
-// Prefix8 of every kSampleStep-th position from begin.
-template <typename TextAt>
-void FindRange(const std::vector<uint64_t>& samples, int32_t begin, int32_t end, TextAt text_at,
-               std::string_view text, bool prefix, int32_t* first, int32_t* last) {
-  auto position = [&](size_t sample) { return begin + static_cast<int32_t>(sample) * kSampleStep; };
-  const uint64_t low = Prefix8(text);
-  const uint64_t high = prefix ? Prefix8Ceiling(text) : low;
-  // Samples below low stand before the range, samples above high after it.
-  const size_t below = std::lower_bound(samples.begin(), samples.end(), low) - samples.begin();
-  size_t above = below;
-  while (above < samples.size() && samples[above] <= high) ++above;
-  const int32_t lo = below == 0 ? begin : position(below - 1) + 1;
-  const int32_t hi = above == samples.size() ? end : position(above);
-  *first = FirstNotBelow(lo, hi, [&](int32_t p) { return text_at(p) < text; });
-  if (!prefix) {
-    // A word has few records: step over them.
-    *last = *first;
-    while (*last < hi && text_at(*last) == text) ++*last;
-    return;
+// The first index of a[0, n) whose value is not below key, by halving without branches.
+size_t LowerBoundIndex(const uint64_t* a, size_t n, uint64_t key) {
+  if (n == 0) return 0;
+  const uint64_t* base = a;
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half] < key ? base + half : base;
+    n -= half;
   }
-  *last = FirstNotBelow(*first, hi, [&](int32_t p) { return StartsWith(text_at(p), text); });
+  return static_cast<size_t>(base - a) + (*base < key ? 1 : 0);
+}
+
+// The first position from begin to end of an order (record_at gives a position's record,
+// ascending by its field) whose field text is not below text. samples hold the Prefix8 of
+// every kSampleStep-th position from begin.
+template <typename RecordAt>
+int32_t LowerBound(const std::vector<uint64_t>& samples, int32_t begin, int32_t end, Field field,
+                   RecordAt record_at, std::string_view text) {
+  auto position = [&](size_t sample) { return begin + static_cast<int32_t>(sample) * kSampleStep; };
+  const uint64_t key = Prefix8(text);
+  // Samples below key stand before the position sought, samples above it after.
+  const size_t below = LowerBoundIndex(samples.data(), samples.size(), key);
+  size_t above = below;
+  while (above < samples.size() && samples[above] == key) ++above;
+  int32_t lo = below == 0 ? begin : position(below - 1) + 1;
+  const int32_t hi = above == samples.size() ? end : position(above);
+  auto below_text = [&](int32_t p) { return RecordText(record_at(p), field) < text; };
+  if (hi - lo > 2 * kSampleStep) return FirstNotBelow(lo, hi, below_text);
+  // A block or two: its records are read at once, then in turn.
+  for (int32_t p = lo; p < hi; ++p) __builtin_prefetch(record_at(p));
+  while (lo < hi && below_text(lo)) ++lo;
+  return lo;
 }
 
 }  // namespace
@@ -116,32 +112,28 @@ std::unique_ptr<const SearchAids> SearchAids::Build(const RecordSet& records) {
   }
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     if (a.key != b.key) return a.key < b.key;
-    const int c = RecordText(records.At(a.id), Field::kWE)
-                      .compare(RecordText(records.At(b.id), Field::kWE));
+    const int c =
+        RecordText(records.At(a.id), Field::kWE).compare(RecordText(records.At(b.id), Field::kWE));
     return c != 0 ? c < 0 : a.id < b.id;
   });
   aids->by_we_.resize(static_cast<size_t>(n));
   for (size_t i = 0; i < entries.size(); ++i) {
-    aids->by_we_[i] = entries[i].id;
+    aids->by_we_[i] = records.offsets[static_cast<size_t>(entries[i].id)];
     if (i % kSampleStep == 0) aids->we_samples_.push_back(entries[i].key);
   }
   return aids;
 }
 
-void SearchAids::ChineseRange(std::string_view text, bool prefix, int32_t* first,
-                              int32_t* last) const {
-  FindRange(
-      wc_samples_, 1, records_.count + 1,
-      [&](int32_t id) { return RecordText(records_.At(id), Field::kWC); }, text, prefix, first,
-      last);
+int32_t SearchAids::ChineseLowerBound(std::string_view text) const {
+  return LowerBound(
+      wc_samples_, 1, records_.count + 1, Field::kWC, [&](int32_t id) { return records_.At(id); },
+      text);
 }
 
-void SearchAids::EnglishRange(std::string_view text, bool prefix, int32_t* first,
-                              int32_t* last) const {
-  FindRange(
-      we_samples_, 0, records_.count,
-      [&](int32_t p) { return RecordText(records_.At(by_we_[static_cast<size_t>(p)]), Field::kWE); },
-      text, prefix, first, last);
+int32_t SearchAids::EnglishLowerBound(std::string_view text) const {
+  return LowerBound(
+      we_samples_, 0, records_.count, Field::kWE, [&](int32_t p) { return EnglishRecord(p); },
+      text);
 }
 
 }  // namespace veltra

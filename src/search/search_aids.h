@@ -32,15 +32,17 @@ class SearchAids {
 
   // ---- The W_C order ----
   bool wc_ordered() const { return wc_ordered_; }
-  // Ids [*first, *last) whose W_C equals text (prefix: begins with text). Requires
-  // wc_ordered().
-  void ChineseRange(std::string_view text, bool prefix, int32_t* first, int32_t* last) const;
+  // The first id whose W_C is not below text (the record count + 1 when none): the records of
+  // a W_C, or of a W_C prefix, follow it. Requires wc_ordered().
+  int32_t ChineseLowerBound(std::string_view text) const;
 
-  // ---- The English order ----
-  // Positions [*first, *last) in the English order whose W_E equals text (prefix: begins with
-  // text); EnglishId gives the record at a position.
-  void EnglishRange(std::string_view text, bool prefix, int32_t* first, int32_t* last) const;
-  int32_t EnglishId(int32_t position) const { return by_we_[static_cast<size_t>(position)]; }
+  // ---- The English order: positions 0 to the record count - 1 ----
+  // The first position whose W_E is not below text (the record count when none).
+  int32_t EnglishLowerBound(std::string_view text) const;
+  // The record at a position, whose NO is its id.
+  const uint8_t* EnglishRecord(int32_t position) const {
+    return records_.area + by_we_[static_cast<size_t>(position)];
+  }
 
   // ---- Per record (id 1 to the record count) ----
   uint8_t DefHeader(int32_t id) const { return def_header_[static_cast<size_t>(id)]; }
@@ -57,7 +59,7 @@ class SearchAids {
   // Every kSampleStep-th record of an order, by its first 8 bytes: a first halving that stays
   // in cache.
   std::vector<uint64_t> wc_samples_;  // ids 1, 1 + step, ...
-  std::vector<int32_t> by_we_;        // the English order
+  std::vector<int32_t> by_we_;        // the English order, as offsets in the record area
   std::vector<uint64_t> we_samples_;  // positions 0, step, ...
   std::vector<uint8_t> def_header_;
   std::vector<uint16_t> first_sememe_;

@@ -119,11 +119,10 @@ int32_t ConfirmCandidates(const KnowledgeBase& kb, Field field, const char* quer
                           int32_t* candidates, Feed feed) {
   int32_t count = 0;
   bool gave_up = false;
-  char text[kFieldBufferSize];
   const RecordSet& records = kb.image()->records();
+  const std::string_view q(query);
   feed([&](int32_t id) {
-    ReadRecordField(kb.Names(), records.At(id), field, text);
-    if (std::strstr(text, query) == nullptr) return true;
+    if (RecordText(records.At(id), field).find(q) == std::string_view::npos) return true;
     candidates[count++] = id;
     if (count < kMaxHits) return true;
     gave_up = true;
@@ -149,19 +148,19 @@ int32_t CopyRun(const Run& run, int32_t* candidates) {
   return run.size();
 }
 
-bool MatchesByMode(const char* text, const char* query, int32_t mode) {
+bool MatchesByMode(std::string_view text, std::string_view query, int32_t mode) {
   switch (mode) {
     case VELTRA_MODE_CHINESE_PREFIX:
-      return std::strncmp(text, query, std::strlen(query)) == 0;
+      return text.substr(0, query.size()) == query;
     case VELTRA_MODE_CHINESE_SUFFIX: {
-      const char* at = std::strstr(text, query);
-      return at != nullptr && at[std::strlen(query)] == 0;
+      const size_t at = text.find(query);
+      return at != std::string_view::npos && at + query.size() == text.size();
     }
     case VELTRA_MODE_CHINESE_CONTAINS:
       return true;
     case VELTRA_MODE_CHINESE_EXACT:
     case VELTRA_MODE_ENGLISH_EXACT:
-      return std::strcmp(text, query) == 0;
+      return text == query;
     case VELTRA_MODE_ENGLISH_PREFIX:
     case VELTRA_MODE_ENGLISH_WORD:
       return MatchEnglishPhrase(text, query, mode);
@@ -196,11 +195,15 @@ bool ChineseRangeHits(const KnowledgeBase& kb, const char* query, int32_t mode, 
     shortest = std::min(shortest, starts[codes[i] + 1u] - starts[codes[i]]);
   }
   if (!CandidatesWithinLimit(c == 1, shortest)) return false;
-  int32_t first = 0, last = 0;
-  image.aids().ChineseRange(query, mode == VELTRA_MODE_CHINESE_PREFIX, &first, &last);
+  const std::string_view text(query);
+  const bool prefix = mode == VELTRA_MODE_CHINESE_PREFIX;
+  const RecordSet& records = image.records();
   int32_t written = 0;
-  for (int32_t id = first; id < last; ++id) {
-    if (kb.IsCurrentId(id)) hits->ids[written++] = id;
+  for (int32_t id = image.aids().ChineseLowerBound(text); id <= records.count; ++id) {
+    const uint8_t* record = records.At(id);
+    const std::string_view wc = RecordText(record, Field::kWC);
+    if (prefix ? wc.substr(0, text.size()) != text : wc != text) break;
+    if (kb.IsCurrentRecord(record)) hits->ids[written++] = id;
   }
   hits->count = written;
   return true;
@@ -219,8 +222,7 @@ EnglishQuery SplitEnglishQuery(const char* query) {
 
 // The same for exact and prefix English searches, from the English order: the records whose
 // W_E equals the query, and for a prefix those whose W_E begins with the query and a
-// separator (one range for each separator), all hold the query's words. The hits come out
-// in ascending id order.
+// separator, all hold the query's words. The hits come out in ascending id order.
 bool EnglishRangeHits(const KnowledgeBase& kb, const char* query, const EnglishQuery& q,
                       int32_t mode, HitList* hits) {
   if (!q.readable || q.count == 0) return false;
@@ -234,24 +236,22 @@ bool EnglishRangeHits(const KnowledgeBase& kb, const char* query, const EnglishQ
   if (!CandidatesWithinLimit(q.count == 1, shortest)) return false;
   const SearchAids& aids = image.aids();
   const std::string_view text(query);
+  const bool prefix = mode == VELTRA_MODE_ENGLISH_PREFIX;
+  const int32_t positions = image.record_count();
   int32_t written = 0;
-  auto take = [&](std::string_view t, bool prefix) {
-    int32_t first = 0, last = 0;
-    aids.EnglishRange(t, prefix, &first, &last);
-    for (int32_t p = first; p < last; ++p) {
-      const int32_t id = aids.EnglishId(p);
-      if (kb.IsCurrentId(id)) hits->ids[written++] = id;
+  // The W_E equal to the query, then those that continue it: a separator among them is a
+  // match. Separators sort below every other byte but NUL and the controls, so the matches
+  // stand at the front of the W_E that begin with the query.
+  for (int32_t p = aids.EnglishLowerBound(text); p < positions; ++p) {
+    const uint8_t* record = aids.EnglishRecord(p);
+    const std::string_view we = RecordText(record, Field::kWE);
+    if (we.substr(0, text.size()) != text) break;
+    if (we.size() > text.size()) {
+      const auto next = static_cast<uint8_t>(we[text.size()]);
+      if (!prefix || next > ',') break;
+      if (!IsWordSeparator(next)) continue;
     }
-  };
-  take(text, false);
-  if (mode == VELTRA_MODE_ENGLISH_PREFIX) {
-    // W_E continues after the query with a separator other than its end.
-    std::string longer(text);
-    longer += ' ';
-    for (const char separator : {'\r', ' ', ','}) {
-      longer.back() = separator;
-      take(longer, true);
-    }
+    if (kb.IsCurrentRecord(record)) hits->ids[written++] = LoadLe32(record + 1);
   }
   std::sort(hits->ids, hits->ids + written);
   hits->count = written;
@@ -353,17 +353,16 @@ int32_t KnowledgeBase::EnglishCandidates(const char* query, const EnglishQuery& 
 void KnowledgeBase::FilterByMode(const char* query, HitList* hits, const int32_t* candidates,
                                  int32_t count, int32_t mode) const {
   const Field field = (mode & VELTRA_ENGLISH) != 0 ? Field::kWE : Field::kWC;
-  char text[kFieldBufferSize];
+  const std::string_view q(query);
+  const RecordSet& records = image_->records();
   int32_t written = 0;
-  RecordCursor cursor = Cursor();
-  const Int32View offsets = image_->records().offsets;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = candidates[i];
     // The index still lists records staged for deletion or change until the commit.
     if (!IsCurrentId(id)) continue;
-    if (mode != VELTRA_MODE_CHINESE_CONTAINS) {
-      if (!cursor.MoveTo(offsets[static_cast<size_t>(id)])) continue;
-      if (!MatchesByMode(cursor.GetField(field, text), query, mode)) continue;
+    if (mode != VELTRA_MODE_CHINESE_CONTAINS &&
+        !MatchesByMode(RecordText(records.At(id), field), q, mode)) {
+      continue;
     }
     hits->ids[written++] = id;
   }
