@@ -11,6 +11,7 @@ KnowledgeBase::KnowledgeBase() = default;
 KnowledgeBase::~KnowledgeBase() = default;
 
 void KnowledgeBase::Empty() {
+  ForgetCounts();
   image_.reset();
   std::memset(names_.sememes, 0, sizeof names_.sememes);
   std::memset(names_.roles, 0, sizeof names_.roles);
@@ -22,6 +23,7 @@ void KnowledgeBase::Empty() {
 }
 
 void KnowledgeBase::AdoptImage(std::unique_ptr<const Image> image) {
+  ForgetCounts();
   image_ = std::move(image);
   edits_.Clear();
   tree_.cursor = 0;

@@ -11,6 +11,7 @@
 // work buffers in the call, so searches share no mutable state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -186,6 +187,10 @@ class KnowledgeBase {
 
  private:
   int32_t TreeStart(int32_t tree) const { return image_ != nullptr ? image_->tree_start(tree) : 0; }
+  // Forgets the kept statistics, whenever the image or the name tables change.
+  void ForgetCounts() const {
+    for (auto& count : counts_) count.store(-1, std::memory_order_relaxed);
+  }
 
   NameTableSet names_;
   uint16_t key_sememes_[kKeySememeCount] = {};
@@ -193,6 +198,9 @@ class KnowledgeBase {
   std::unique_ptr<const Image> image_;
   EditSession edits_;
   TreeState tree_;
+  // The four statistics of the image and name tables as they are, once counted (-1: not
+  // yet); the image is immutable, so they change only with it, the names or the marks.
+  mutable std::atomic<int32_t> counts_[4] = {-1, -1, -1, -1};
 };
 
 // The library's single instance, made on first use, so that no order of static

@@ -68,7 +68,7 @@ bool KnowledgeBase::LoadData(const char* path, uint8_t mode) {
     std::unique_ptr<NameTableSet> kept;
     if (!want_names) kept = std::make_unique<NameTableSet>(names_);
     Empty();
-    if (kept) names_ = *kept;
+    if (kept) names_ = *kept;  // the same names: the counts of a new image are forgotten below
   }
   if (want_image) {
     std::unique_ptr<const Image> image = ReadIndexImage();
@@ -76,6 +76,7 @@ bool KnowledgeBase::LoadData(const char* path, uint8_t mode) {
       Empty();
       return false;
     }
+    ForgetCounts();
     image_ = std::move(image);
   }
   if (want_names && !ReadNameTables()) {
@@ -85,7 +86,10 @@ bool KnowledgeBase::LoadData(const char* path, uint8_t mode) {
   return ResolveKeySememes();
 }
 
-bool KnowledgeBase::ReadNameTables() { return veltra::ReadNameTables(&names_); }
+bool KnowledgeBase::ReadNameTables() {
+  ForgetCounts();
+  return veltra::ReadNameTables(&names_);
+}
 
 int KnowledgeBase::FindSememe(const char* name) const { return veltra::FindSememe(Names(), name); }
 

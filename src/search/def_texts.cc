@@ -9,7 +9,7 @@
 namespace veltra {
 namespace {
 
-constexpr size_t kBlockSize = 64 * 1024;  // holds many texts of up to kDefTextSize bytes
+constexpr size_t kBlockSize = 16 * 1024;  // holds many texts of up to kDefTextSize bytes
 
 uint64_t HashOf(std::string_view bytes) {
   uint64_t h = 0xCBF29CE484222325ull;
@@ -20,16 +20,18 @@ uint64_t HashOf(std::string_view bytes) {
 }  // namespace
 
 void DefTexts::Grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
-  const size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
+  std::vector<Slot> grown(2 * slot_count_);
+  const size_t mask = grown.size() - 1;
+  for (size_t k = 0; k < slot_count_; ++k) {
+    const Slot& s = slots_[k];
     if (s.encoded.data() == nullptr) continue;
     size_t i = HashOf(s.encoded) & mask;
-    while (slots_[i].encoded.data() != nullptr) i = (i + 1) & mask;
-    slots_[i] = s;
+    while (grown[i].encoded.data() != nullptr) i = (i + 1) & mask;
+    grown[i] = s;
   }
+  grown_slots_.swap(grown);
+  slots_ = grown_slots_.data();
+  slot_count_ = grown_slots_.size();
 }
 
 char* DefTexts::Room(size_t size) {
@@ -46,8 +48,8 @@ char* DefTexts::Room(size_t size) {
 
 std::string_view DefTexts::Of(const uint8_t* record) {
   const std::string_view encoded = RecordEncodedDef(record);
-  if (2 * (used_ + 1) > slots_.size()) Grow();
-  const size_t mask = slots_.size() - 1;
+  if (2 * (used_ + 1) > slot_count_) Grow();
+  const size_t mask = slot_count_ - 1;
   size_t i = HashOf(encoded) & mask;
   for (; slots_[i].encoded.data() != nullptr; i = (i + 1) & mask) {
     if (slots_[i].encoded == encoded) return slots_[i].text;

@@ -2,7 +2,9 @@
 //
 // Ordering and comparing by DEF text means decoding DEFs, and the records of one result share
 // few distinct DEFs (a sememe's records, a word's senses). Equal encoded bytes decode to equal
-// text, so each distinct encoded DEF is decoded once per call and its text kept here.
+// text, so each distinct encoded DEF is decoded once per call and its text kept here. The
+// first few texts are kept inside the object, which a call makes on its stack: most calls
+// allocate nothing.
 #pragma once
 
 #include <cstdint>
@@ -28,15 +30,22 @@ class DefTexts {
     std::string_view encoded;  // empty data(): an empty slot
     std::string_view text;
   };
+  static constexpr size_t kInlineSlots = 16;  // a power of two
+  static constexpr size_t kInlineText = 2048;
+
   void Grow();
   char* Room(size_t size);
 
   NameTables names_;
-  std::vector<Slot> slots_;
+  Slot inline_slots_[kInlineSlots] = {};
+  Slot* slots_ = inline_slots_;
+  size_t slot_count_ = kInlineSlots;
   size_t used_ = 0;
+  std::vector<Slot> grown_slots_;
+  char inline_text_[kInlineText];
+  char* block_at_ = inline_text_;
+  size_t block_left_ = kInlineText;
   std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t block_left_ = 0;
-  char* block_at_ = nullptr;
 };
 
 }  // namespace veltra

@@ -65,7 +65,7 @@ int32_t OrderIds(const KnowledgeBase& kb, int32_t* ids, int32_t count, Field fir
   const RecordSet& records = kb.image()->records();
   DefTexts defs(kb.Names());
   std::vector<Hit> hits;
-  hits.reserve(static_cast<size_t>(count));
+  hits.reserve(static_cast<size_t>(count));  // one allocation; a result has few hits
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = ids[i];
     if (!kb.IsCurrentId(id)) continue;

@@ -188,19 +188,24 @@ bool ChineseRangeHits(const KnowledgeBase& kb, const char* query, int32_t mode, 
   uint16_t codes[kMaxQueryChars];
   int c = 0;
   if (!QueryChars(query, codes, &c) || c == 0) return false;
-  const Int32View starts = image.char_starts();
-  int32_t shortest = INT32_MAX;
   for (int i = 0; i < c; ++i) {
     if (codes[i] >= kCharCodeCount - 1) return false;  // no run: the index path finds nothing
-    shortest = std::min(shortest, starts[codes[i] + 1u] - starts[codes[i]]);
   }
-  if (!CandidatesWithinLimit(c == 1, shortest)) return false;
+  if (image.aids().longest_char_run() >= kMaxHits) {
+    const Int32View starts = image.char_starts();
+    int32_t shortest = INT32_MAX;
+    for (int i = 0; i < c; ++i) {
+      shortest = std::min(shortest, starts[codes[i] + 1u] - starts[codes[i]]);
+    }
+    if (!CandidatesWithinLimit(c == 1, shortest)) return false;
+  }
   const std::string_view text(query);
   const bool prefix = mode == VELTRA_MODE_CHINESE_PREFIX;
-  const RecordSet& records = image.records();
   int32_t written = 0;
-  for (int32_t id = image.aids().ChineseLowerBound(text); id <= records.count; ++id) {
-    const uint8_t* record = records.At(id);
+  const uint8_t* record = nullptr;
+  // The records of one W_C, or of one prefix, follow each other in the record area.
+  for (int32_t id = image.aids().ChineseLowerBound(text, &record); id <= image.record_count();
+       ++id, record += record[0]) {
     const std::string_view wc = RecordText(record, Field::kWC);
     if (prefix ? wc.substr(0, text.size()) != text : wc != text) break;
     if (kb.IsCurrentRecord(record)) hits->ids[written++] = id;
@@ -227,11 +232,17 @@ bool EnglishRangeHits(const KnowledgeBase& kb, const char* query, const EnglishQ
                       int32_t mode, HitList* hits) {
   if (!q.readable || q.count == 0) return false;
   const Image& image = *kb.image();
-  const Int32View starts = image.word_key_starts();
+  const std::vector<int>& long_keys = image.aids().long_word_keys();
+  // The run of a key that is not among the long ones holds fewer than kMaxHits ids.
   int32_t shortest = INT32_MAX;
   for (int i = 0; i < q.count; ++i) {
-    const auto key = static_cast<size_t>(WordKey(q.words.words[i]));
-    shortest = std::min(shortest, starts[key + 1] - starts[key]);
+    const int key = WordKey(q.words.words[i]);
+    int32_t run = kMaxHits - 1;
+    if (std::binary_search(long_keys.begin(), long_keys.end(), key)) {
+      const Int32View starts = image.word_key_starts();
+      run = starts[static_cast<size_t>(key) + 1] - starts[static_cast<size_t>(key)];
+    }
+    shortest = std::min(shortest, run);
   }
   if (!CandidatesWithinLimit(q.count == 1, shortest)) return false;
   const SearchAids& aids = image.aids();
