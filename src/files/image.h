@@ -74,7 +74,7 @@ class Image {
   int32_t tree_starts_[kTrees] = {};
   const uint8_t* tree_area_ = nullptr;
   size_t tree_area_size_ = 0;
-  std::unique_ptr<const SearchAids> aids_;
+  std::unique_ptr<SearchAids> aids_;
 };
 
 }  // namespace veltra

@@ -62,12 +62,12 @@ void FillGroup(const KnowledgeBase& kb, HitGroup* groups, uint16_t head, int* gr
   HitGroup* g = &groups[*group];
   int count = 0;
   const Image& image = *kb.image();
-  const SearchAids& aids = image.aids();
+  const uint16_t* first_sememes = image.aids().FirstSememes();
   const PostingRun run = SememeRoleRun(image.sememe_role_starts(), head, 0);
   const Int32View postings = image.sememe_role_postings();
   for (int32_t p = run.begin; p < run.end && count < kGroupIds; ++p) {
     const int32_t id = postings[static_cast<size_t>(p)];
-    if (!first_ok(aids.FirstSememe(id)) || !kb.IsCurrentId(id)) continue;
+    if (!first_ok(first_sememes[id]) || !kb.IsCurrentId(id)) continue;
     const DefView def = RecordDef(kb, id);
     if (def.count() >= 1 && match(def)) g->ids[count++] = id;
   }

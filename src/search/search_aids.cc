@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/parallel.h"
 #include "records/def_view.h"
 #include "search/search_indexes.h"
 
@@ -66,6 +65,7 @@ size_t SearchAids::FirstSampleNotBelow(const std::vector<uint64_t>& coarse,
 }
 
 int32_t SearchAids::ChineseLowerBound(std::string_view text, const uint8_t** record) const {
+  BuildChinese();
   const int32_t n = records_.count;
   const uint64_t key = Prefix8(text);
   const size_t below = FirstSampleNotBelow(wc_coarse_, wc_samples_, key);
@@ -98,6 +98,7 @@ int32_t SearchAids::ChineseLowerBound(std::string_view text, const uint8_t** rec
 }
 
 int32_t SearchAids::EnglishLowerBound(std::string_view text) const {
+  BuildEnglish();
   const int32_t n = records_.count;
   const uint64_t key = Prefix8(text);
   const size_t below = FirstSampleNotBelow(we_coarse_, we_blocks_, key);
@@ -113,66 +114,130 @@ int32_t SearchAids::EnglishLowerBound(std::string_view text) const {
   return lo;
 }
 
-std::unique_ptr<const SearchAids> SearchAids::Build(const RecordSet& records, Int32View char_starts,
-                                                    Int32View word_key_starts) {
-  std::unique_ptr<SearchAids> aids(new SearchAids(records));
-  const int32_t n = records.count;
-  const auto size = static_cast<size_t>(n);
-  const size_t samples = (size + kBlock - 1) / kBlock;
-  const size_t blocks = (size + kWeBlock - 1) / kWeBlock;
-  // The English order is sorted in buckets by the first 12 bits of W_E: counted by each slice,
-  // placed by each slice in its part of every bucket, then sorted bucket by bucket.
-  constexpr int kBucketBits = 12;
-  constexpr size_t kBuckets = size_t{1} << kBucketBits;
-  auto bucket_of = [](uint64_t key) { return static_cast<size_t>(key >> (64 - kBucketBits)); };
-  struct Entry {
-    uint64_t key;
-    int32_t id;
-  };
-  std::vector<Entry> entries(size), sorted(size);
-  aids->first_sememe_.assign(size + 1, kNotFound16);
-  aids->wc_samples_.resize(samples);
-  aids->we_blocks_.assign(blocks, WeBlock{});
-
-  // The records in slices of ids: each slice reads its own records and writes its own parts.
-  constexpr int32_t kSlice = 8192;  // a multiple of kBlock
-  const int slices = static_cast<int>((n + kSlice - 1) / kSlice);
-  std::vector<char> slice_ordered(static_cast<size_t>(slices), 1);
-  std::vector<std::vector<int32_t>> slice_repeated(static_cast<size_t>(slices));
-  // Slice s, bucket b: the count, then where the slice's entries of b go.
-  std::vector<int32_t> placed(static_cast<size_t>(slices) * kBuckets, 0);
-  const size_t bytes =
-      n > 0 ? static_cast<size_t>(records.offsets[size]) + 256 : 0;  // about the area's
-  ParallelFor(slices + 1, bytes, [&](int slice) {
-    if (slice == slices) {
-      // The runs a candidate stage gives up on.
-      for (size_t code = 0; code + 1 < kCharCodeCount; ++code) {
-        aids->longest_char_run_ =
-            std::max(aids->longest_char_run_, char_starts[code + 1] - char_starts[code]);
-      }
-      for (int key = 0; key < kWordKeyLast; ++key) {
-        const auto k = static_cast<size_t>(key);
-        if (word_key_starts[k + 1] - word_key_starts[k] >= kMaxHits) {
-          aids->long_word_keys_.push_back(key);
-        }
-      }
-      return;
+void SearchAids::BuildChinese() const {
+  std::call_once(chinese_once_, [&] {
+    for (size_t code = 0; code + 1 < kCharCodeCount; ++code) {
+      longest_char_run_ = std::max(longest_char_run_, char_starts_[code + 1] - char_starts_[code]);
     }
-    const int32_t first = 1 + slice * kSlice, last = std::min(n, first + kSlice - 1);
+    const int32_t n = records_.count;
+    const size_t samples = (static_cast<size_t>(n) + kBlock - 1) / kBlock;
+    std::vector<WcSample> sampled;
+    std::vector<uint64_t> coarse;
+    sampled.reserve(samples);
+    coarse.reserve((samples + kBlock - 1) / kBlock);
+    bool ordered = true;
     std::string_view previous;
-    for (int32_t id = first; id <= last; ++id) {
-      const uint8_t* record = records.At(id);
+    const uint8_t* record = records_.area;
+    for (int32_t id = 1; id <= n; ++id, record += record[0]) {
       const std::string_view wc = RecordText(record, Field::kWC);
-      if (id > first && previous > wc) slice_ordered[static_cast<size_t>(slice)] = 0;
+      ordered = ordered && !(id > 1 && previous > wc);
       previous = wc;
-      if ((id - 1) % kBlock == 0) {
-        const uint64_t key = Prefix8(wc);
-        aids->wc_samples_[static_cast<size_t>(id - 1) / kBlock] = {
-            static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key),
-            records.offsets[static_cast<size_t>(id)]};
+      if ((id - 1) % kBlock != 0) continue;
+      const uint64_t key = Prefix8(wc);
+      if (sampled.size() % kBlock == 0) coarse.push_back(key);
+      sampled.push_back({static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key),
+                         static_cast<int32_t>(record - records_.area)});
+    }
+    wc_samples_.swap(sampled);
+    wc_coarse_.swap(coarse);
+    wc_ordered_ = ordered;
+  });
+}
+
+void SearchAids::BuildEnglish() const {
+  std::call_once(english_once_, [&] {
+    std::vector<int> long_keys;
+    for (int key = 0; key < kWordKeyLast; ++key) {
+      const auto k = static_cast<size_t>(key);
+      if (word_key_starts_[k + 1] - word_key_starts_[k] >= kMaxHits) long_keys.push_back(key);
+    }
+    // Sorted by the first 8 bytes of W_E, a byte at a time from the last, keeping the order
+    // of equal keys: the records lie in id order, so equal words stay in it. Then each run of
+    // equal keys that does not hold its whole word is sorted by the whole word, then place.
+    struct Entry {
+      uint64_t key;
+      int32_t offset;  // of the record, whose NO is its id
+    };
+    const int32_t n = records_.count;
+    const auto size = static_cast<size_t>(n);
+    const uint8_t* area = records_.area;
+    std::unique_ptr<Entry[]> sorted(new Entry[size + 1]), spare(new Entry[size + 1]);
+    const uint8_t* record = area;
+    for (size_t i = 0; i < size; ++i, record += record[0]) {
+      sorted[i] = {Prefix8(RecordText(record, Field::kWE)), static_cast<int32_t>(record - area)};
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+      size_t counts[257] = {};
+      for (size_t i = 0; i < size; ++i) ++counts[((sorted[i].key >> shift) & 0xFF) + 1];
+      if (size == 0 || counts[((sorted[0].key >> shift) & 0xFF) + 1] == size) continue;
+      for (int d = 0; d < 256; ++d) counts[d + 1] += counts[d];
+      for (size_t i = 0; i < size; ++i) spare[counts[(sorted[i].key >> shift) & 0xFF]++] = sorted[i];
+      sorted.swap(spare);
+    }
+    spare.reset();
+    // The runs of equal keys that do not hold their whole word, sorted by the next 8 bytes,
+    // and so on, each run keeping the record order among equal words.
+    auto text_at = [&](const Entry& e, size_t depth) {
+      const std::string_view we = RecordText(area + e.offset, Field::kWE);
+      return depth < we.size() ? we.substr(depth) : std::string_view();
+    };
+    std::vector<std::pair<size_t, size_t>> runs;  // [begin, end) at a depth
+    std::vector<size_t> depths;
+    auto push_runs = [&](size_t from, size_t to, size_t depth) {
+      for (size_t i = from; i < to;) {
+        size_t end = i + 1;
+        while (end < to && sorted[end].key == sorted[i].key) ++end;
+        // A key that ends in a NUL holds the rest of the word.
+        if (end - i > 1 && (sorted[i].key & 0xFF) != 0) {
+          runs.push_back({i, end});
+          depths.push_back(depth + 8);
+        }
+        i = end;
       }
+    };
+    push_runs(0, size, 0);
+    while (!runs.empty()) {
+      const auto [from, to] = runs.back();
+      const size_t depth = depths.back();
+      runs.pop_back();
+      depths.pop_back();
+      for (size_t i = from; i < to; ++i) sorted[i].key = Prefix8(text_at(sorted[i], depth));
+      std::sort(sorted.get() + from, sorted.get() + to, [](const Entry& x, const Entry& y) {
+        return x.key != y.key ? x.key < y.key : x.offset < y.offset;
+      });
+      push_runs(from, to, depth);
+    }
+    // The keys of the runs sorted deeper are no longer their first 8 bytes.
+    for (size_t p = 0; p < size; p += kWeBlock) {
+      sorted[p].key = Prefix8(RecordText(area + sorted[p].offset, Field::kWE));
+    }
+    const size_t blocks = (size + kWeBlock - 1) / kWeBlock;
+    std::vector<WeBlock> ordered(blocks, WeBlock{});
+    std::vector<uint64_t> coarse;
+    coarse.reserve((blocks + kBlock - 1) / kBlock);
+    for (size_t p = 0; p < size; ++p) {
+      WeBlock& block = ordered[p / kWeBlock];
+      if (p % kWeBlock == 0) {
+        block.key_ = sorted[p].key;
+        if ((p / kWeBlock) % kBlock == 0) coarse.push_back(block.key_);
+      }
+      block.offsets[p % kWeBlock] = sorted[p].offset;
+    }
+    long_word_keys_.swap(long_keys);
+    we_blocks_.swap(ordered);
+    we_coarse_.swap(coarse);
+  });
+}
+
+void SearchAids::BuildFacts() const {
+  std::call_once(facts_once_, [&] {
+    const int32_t n = records_.count;
+    std::vector<uint16_t> first(static_cast<size_t>(n) + 1, kNotFound16);
+    std::vector<int32_t> repeated_pairs;
+    const uint8_t* record = records_.area;
+    for (int32_t id = 1; id <= n; ++id, record += record[0]) {
       const DefView def = DefOfRecord(record);
-      if (def.count() > 0) aids->first_sememe_[static_cast<size_t>(id)] = def.sememe(0);
+      if (def.count() > 0) first[static_cast<size_t>(id)] = def.sememe(0);
       bool repeated = false;
       for (int a = 0; a < def.count() && !repeated; ++a) {
         const int pair = IndexedPair(def.sememe(a), def.role(a));
@@ -180,78 +245,11 @@ std::unique_ptr<const SearchAids> SearchAids::Build(const RecordSet& records, In
           repeated = IndexedPair(def.sememe(b), def.role(b)) == pair;
         }
       }
-      if (repeated) slice_repeated[static_cast<size_t>(slice)].push_back(id);
-      const uint64_t key = Prefix8(RecordText(record, Field::kWE));
-      entries[static_cast<size_t>(id - 1)] = {key, id};
-      ++placed[static_cast<size_t>(slice) * kBuckets + bucket_of(key)];
+      if (repeated) repeated_pairs.push_back(id);
     }
+    first_sememe_.swap(first);
+    repeated_pairs_.swap(repeated_pairs);
   });
-
-  // The slices joined: the W_C order across their ends, the repeated pairs, the coarse table.
-  aids->wc_ordered_ = true;
-  for (int slice = 0; slice < slices; ++slice) {
-    const int32_t first = 1 + slice * kSlice;
-    if (!slice_ordered[static_cast<size_t>(slice)] ||
-        (first > 1 && RecordText(records.At(first - 1), Field::kWC) >
-                          RecordText(records.At(first), Field::kWC))) {
-      aids->wc_ordered_ = false;
-    }
-    const auto& repeated = slice_repeated[static_cast<size_t>(slice)];
-    aids->repeated_pairs_.insert(aids->repeated_pairs_.end(), repeated.begin(), repeated.end());
-  }
-  aids->wc_coarse_.reserve((samples + kBlock - 1) / kBlock);
-  for (size_t k = 0; k < samples; k += kBlock)
-    aids->wc_coarse_.push_back(aids->wc_samples_[k].key());
-
-  // Each bucket's place in the order, and each slice's place in each bucket; then every
-  // entry into its place.
-  std::vector<int32_t> bucket_start(kBuckets + 1, 0);
-  int32_t at = 0;
-  for (size_t b = 0; b < kBuckets; ++b) {
-    bucket_start[b] = at;
-    for (size_t slice = 0; slice < static_cast<size_t>(slices); ++slice) {
-      int32_t& count = placed[slice * kBuckets + b];
-      const int32_t here = count;
-      count = at;
-      at += here;
-    }
-  }
-  bucket_start[kBuckets] = at;
-  ParallelFor(slices, bytes, [&](int slice) {
-    const size_t first = static_cast<size_t>(slice) * kSlice;
-    const size_t last = std::min(size, first + kSlice);
-    int32_t* next = &placed[static_cast<size_t>(slice) * kBuckets];
-    for (size_t i = first; i < last; ++i)
-      sorted[static_cast<size_t>(next[bucket_of(entries[i].key)]++)] = entries[i];
-  });
-  // The buckets sorted, in groups of about a slice's entries: by key, then W_E, then id.
-  std::vector<size_t> group_ends;
-  for (size_t b = 1; b <= kBuckets; ++b) {
-    const size_t since = group_ends.empty() ? 0 : group_ends.back();
-    if (b == kBuckets || static_cast<size_t>(bucket_start[b]) - bucket_start[since] >= kSlice) {
-      group_ends.push_back(b);
-    }
-  }
-  ParallelFor(static_cast<int>(group_ends.size()), bytes, [&](int g) {
-    const size_t from = g == 0 ? 0 : group_ends[static_cast<size_t>(g) - 1];
-    for (size_t b = from; b < group_ends[static_cast<size_t>(g)]; ++b) {
-      std::sort(sorted.begin() + bucket_start[b], sorted.begin() + bucket_start[b + 1],
-                [&](const Entry& x, const Entry& y) {
-                  if (x.key != y.key) return x.key < y.key;
-                  const int c = RecordText(records.At(x.id), Field::kWE)
-                                    .compare(RecordText(records.At(y.id), Field::kWE));
-                  return c != 0 ? c < 0 : x.id < y.id;
-                });
-    }
-  });
-  for (size_t p = 0; p < size; ++p) {
-    WeBlock& block = aids->we_blocks_[p / kWeBlock];
-    if (p % kWeBlock == 0) block.key_ = sorted[p].key;
-    block.offsets[p % kWeBlock] = records.offsets[static_cast<size_t>(sorted[p].id)];
-  }
-  aids->we_coarse_.reserve((blocks + kBlock - 1) / kBlock);
-  for (size_t k = 0; k < blocks; k += kBlock) aids->we_coarse_.push_back(aids->we_blocks_[k].key());
-  return aids;
 }
 
 }  // namespace veltra
