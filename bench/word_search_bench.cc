@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -126,5 +127,28 @@ BENCHMARK(BM_EnglishPrefix);
 BENCHMARK(BM_EnglishWord);
 BENCHMARK(BM_EnglishExact);
 BENCHMARK(BM_Sememe);
+
+// The searches above, in turn, from 1 to 8 threads at once. They share the library's reader
+// lock, so the searches per second over all threads (items_per_second) grow with the threads
+// for as long as the machine has cores for them.
+void BM_SearchesFromThreads(benchmark::State& state) {
+  const Queries& q = Setup();
+  const struct {
+    const std::string* query;
+    int32_t mode;
+  } mix[] = {
+      {&q.chinese_word, VELTRA_MODE_CHINESE_PREFIX},   {&q.chinese_word, VELTRA_MODE_CHINESE_EXACT},
+      {&q.chinese_char, VELTRA_MODE_CHINESE_CONTAINS}, {&q.english_word, VELTRA_MODE_ENGLISH_WORD},
+      {&q.english_phrase, VELTRA_MODE_ENGLISH_EXACT},  {&q.sememe, VELTRA_MODE_SEMEME},
+  };
+  auto hits = std::make_unique<HitList>();
+  size_t next = static_cast<size_t>(state.thread_index());
+  for (auto _ : state) {
+    const auto& search = mix[next++ % std::size(mix)];
+    benchmark::DoNotOptimize(VSearchWord(search.query->c_str(), hits.get(), search.mode));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SearchesFromThreads)->ThreadRange(1, 8)->UseRealTime();
 
 }  // namespace

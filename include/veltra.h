@@ -6,8 +6,13 @@
  *  2. Buffers belong to the host and must be at least the sizes given here; no call receives
  *     a capacity.
  *  3. A boolean result (VBool) is one byte: 1 for true, 0 for false.
- *  4. One thread at a time: every call works on the library's single engine and its scratch
- *     state, so calls may never overlap.
+ *  4. Calls from several threads are safe, and each gives the result it would give alone. The
+ *     searches and reads (VSearchWord, VSearchDEF, VSearchRelative, VGetItem, VSameRecordID,
+ *     VGetUnDittoDEF, VGetUnDittoWord, VStatItemCount, VVerifyDEF) run side by side; every
+ *     other call runs alone, after the calls under way. Sequences of calls that share state
+ *     belong to one thread at a time, or to threads the host keeps in order: a tree walk
+ *     (VPutNewTree or VLocateNode, then VNextTreeNodeDepth and VGetNewNode), a drawing
+ *     (VExportTree to VSaveOntologyTree), and staging followed by VCommitUpdatedUnit.
  *  5. VGetNewNode returns a pointer into the library's memory; it stays valid until the next
  *     VInitial or VCommitUpdatedUnit. HitList.record_area likewise; the memory is read-only.
  *  6. Every call is safe in any state: before VInitial, after a failed one, with a null
@@ -15,9 +20,14 @@
  *     false) and changes nothing. No C++ exception leaves the library.
  *  7. The library reads "VeltraCDR.idx" and "Veltra.idx" from the current directory and
  *     writes "Veltra.idx" (commit, replacing the file whole), "Veltra.txt" (export) and the
- *     tree drawing file. The path given to VInitial is kept but not used: change the current
- *     directory to choose the dictionary.
- *  8. Fatal file errors print a message to standard output and end the process with status 1.
+ *     tree drawing file. A commit holds a lock on "Veltra.idx.lock" beside Veltra.idx while it
+ *     writes, so that processes sharing a dictionary commit one at a time. The path given to
+ *     VInitial is kept but not used: change the current directory to choose the dictionary.
+ *  8. A file that cannot be opened or written ends the process with status 1, after a message
+ *     on standard output, in three calls only: the first VInitial (nothing loaded yet),
+ *     VExportVeltra and VSaveOntologyTree. A commit never ends the process, nor does a
+ *     VInitial while a dictionary is loaded: they print the message and return 0, and the
+ *     dictionary, the staged edits and Veltra.idx stay as they were.
  *  9. A text unit is eight lines, each ended by CR LF: "NO.=" and six digits, then "W_C=",
  *     "G_C=", "E_C=", "W_E=", "G_E=", "E_E=" and "DEF=", each with its value.
  * 10. On 32-bit Windows the library is Veltra.dll and every function uses the stdcall
@@ -139,11 +149,12 @@ typedef struct HitGroup {
 #define VELTRA_DRAW_LAST_SIBLING 184 /* last node among its siblings */
 
 /* Loads the dictionary; returns the record count. 0 means one of: the dictionary has no
- * records; the mode read no image; a file broke its format (one line on standard output
- * names the rule; nothing is loaded); the name table lacks one of the 19 sememes the searches
- * rest on (the name search's not-found message on standard output; the dictionary is loaded
- * and usable, but the searches that need the missing sememe find nothing). path is kept, not
- * used (convention 7). */
+ * records; the mode read no image; a file broke its format, or (while a dictionary is loaded)
+ * is missing (one line on standard output says which; nothing new is loaded, and a dictionary
+ * already loaded stays loaded with its staged edits); the name table lacks one of the 19
+ * sememes the searches rest on (the name search's not-found message on standard output; the
+ * dictionary is loaded and usable, but the searches that need the missing sememe find
+ * nothing). path is kept, not used (convention 7). */
 VELTRA_EXPORT int32_t VELTRA_CALL VInitial(const char* path, unsigned char mode);
 /* Word or sememe search into hits; returns the hit count (-1: sememe with too many records). */
 VELTRA_EXPORT int32_t VELTRA_CALL VSearchWord(const char* word, HitList* hits, int32_t mode);
@@ -177,7 +188,12 @@ VELTRA_EXPORT VBool VELTRA_CALL VVerifyDEF(const char* def, int32_t length, int3
  * refused (nothing changed). */
 VELTRA_EXPORT VBool VELTRA_CALL VSaveTempUnit(const char* unit, uint16_t length,
                                               uint32_t operation);
-/* Applies staged units and rewrites Veltra.idx; returns the new record count, or 0. */
+/* Applies staged units and rewrites Veltra.idx; returns the new record count. 0 when nothing
+ * was committed: no record would be left; or, after one line on standard output, the records
+ * break a limit of the format, a file cannot be read or written, or another process has
+ * replaced Veltra.idx since this one loaded it ("Veltra.idx was changed by another process
+ * since it was loaded; reload and stage the edits again."). The dictionary, the staged edits
+ * and Veltra.idx are then as they were. */
 VELTRA_EXPORT int32_t VELTRA_CALL VCommitUpdatedUnit(void);
 /* Writes every record to Veltra.txt. */
 VELTRA_EXPORT void VELTRA_CALL VExportVeltra(void);

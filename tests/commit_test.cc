@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/knowledge_base.h"
+#include "engine/messages.h"
 #include "files/image_builder.h"
 #include "support/edit_session.h"
 #include "support/gbk.h"
@@ -152,6 +154,25 @@ TEST(Commit, EqualAppendsKeepTheirStagingOrder) {
   EXPECT_EQ(std::string(VGetItem(9, VELTRA_ITEM_RECORD, buffer)), UnitText(second, 9));
 }
 
+// Two records equal in W_C, DEF text and W_E (repeats, differing in their examples): a modify
+// of one changes that one only, and never takes the other with it.
+TEST(Commit, AModifyOfOneOfTwoEqualRecordsKeepsTheOther) {
+  EditSession s;
+  Entry first = Word("鱼"), second = Word("鱼");
+  first.ec = "一条鱼";
+  second.ec = "两条鱼";
+  ASSERT_TRUE(s.Stage(UnitText(first), VELTRA_OP_APPEND));
+  ASSERT_TRUE(s.Stage(UnitText(second), VELTRA_OP_APPEND));
+  ASSERT_EQ(VCommitUpdatedUnit(), 9);
+  Entry changed = second;
+  changed.ee = "two fish";
+  ASSERT_TRUE(s.Stage(UnitText(changed, 9), VELTRA_OP_MODIFY));
+  ASSERT_EQ(VCommitUpdatedUnit(), 9);
+  char buffer[VELTRA_ITEM_BUFFER_SIZE];
+  EXPECT_EQ(std::string(VGetItem(8, VELTRA_ITEM_RECORD, buffer)), UnitText(changed, 8));
+  EXPECT_EQ(std::string(VGetItem(9, VELTRA_ITEM_RECORD, buffer)), UnitText(first, 9));
+}
+
 TEST(Commit, WordsLongerThan128BytesSortByTheirWholeText) {
   EditSession s;
   // Two new words alike in their first 64 characters: the rest of W_C decides, not the DEF.
@@ -206,6 +227,77 @@ TEST(Commit, NameTablesThatLostAKeySememeCommitNothing) {
   EXPECT_EQ(VCommitUpdatedUnit(), 8);
 }
 
+// The engine as a refused commit must leave it, and Veltra.idx.
+struct Untouched {
+  const Image* image = Engine().image();
+  int32_t units = Engine().Edits().unit_count();
+  std::string file = ReadFile("Veltra.idx");
+  void Expect() const {
+    EXPECT_EQ(Engine().image(), image);
+    EXPECT_EQ(Engine().Edits().unit_count(), units);
+    EXPECT_EQ(ReadFile("Veltra.idx"), file);
+  }
+};
+
+// A file the commit must read or write is missing or cannot be opened: one line says which,
+// and nothing changes until it is back.
+TEST(Commit, AFileItCannotOpenCommitsNothingAndKeepsTheEdits) {
+  const struct {
+    const char* what;
+    const char* file;
+    void (*Break)(const char* file);
+    const char* message;
+  } cases[] = {
+      {"the name table missing", "VeltraCDR.idx",
+       [](const char* file) { std::filesystem::remove(file); }, "\nCan't open VeltraCDR.idx."},
+      {"the lock file a folder", "Veltra.idx.lock",
+       [](const char* file) { std::filesystem::create_directory(file); },
+       "\nCan't open Veltra.idx.lock."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EditSession s;
+    ASSERT_TRUE(s.Stage(s.Unit("马", Word("骏马")), VELTRA_OP_MODIFY));
+    const std::string names = ReadFile("VeltraCDR.idx");
+    const Untouched before;
+    c.Break(c.file);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(VCommitUpdatedUnit(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+    before.Expect();
+
+    std::filesystem::remove(c.file);
+    test::WriteFile("VeltraCDR.idx", names);
+    EXPECT_EQ(VCommitUpdatedUnit(), 7);
+    ExpectCommitted(s, {"大", "工人", "花", "骏马", "人", "书", "水"});
+  }
+}
+
+// 65535 records whose DEFs share one sememe-role pair fill its run, the most the format's
+// counts hold; a staged 65536th is accepted, and the commit refuses it with the library's
+// message, before anything changed, instead of ending the process.
+TEST(Commit, ARunLongerThanTheFormatHoldsCommitsNothingAndKeepsTheEdits) {
+  test::TempDir dir;
+  test::Dictionary d;
+  // Distinct words of two of 256 characters, so that no character reaches the limit first.
+  auto character = [](int k) {
+    const char gbk[3] = {static_cast<char>(0xB0 + k / 94), static_cast<char>(0xA1 + k % 94), 0};
+    return test::Utf8(gbk);
+  };
+  for (int i = 0; i < 65535; ++i) {
+    d.Add({.wc = character(i / 256) + character(i % 256), .we = "person", .def = "human|人"});
+  }
+  d.Write();
+  ASSERT_EQ(VInitial(nullptr, VELTRA_LOAD_ALL), 65535);
+  const std::string person = UnitText(Word("人"));
+  ASSERT_TRUE(VSaveTempUnit(person.data(), static_cast<uint16_t>(person.size()), VELTRA_OP_APPEND));
+  const Untouched before;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(VCommitUpdatedUnit(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("\n") + kMsgTooManyPostings);
+  before.Expect();
+}
+
 TEST(Commit, ACountPastSixDigitsCommitsNothing) {
   test::TempDir dir;
   test::Dictionary().Add(Word("鱼")).WriteNames();
@@ -228,7 +320,10 @@ TEST(Commit, ACountPastSixDigitsCommitsNothing) {
   const std::string fish = UnitText(Word("鱼"));
   ASSERT_TRUE(kb->SaveTempUnit(fish.data(), static_cast<uint16_t>(fish.size()), 0));
 
+  testing::internal::CaptureStdout();
   EXPECT_EQ(kb->CommitUpdatedUnit(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nVeltra.idx not written: the records would pass 999999 or 2 GB.");
   EXPECT_EQ(kb->image(), image);
   EXPECT_EQ(kb->GetRecordCount(), kMaxRecordCount);
   EXPECT_EQ(kb->Edits().unit_count(), 1);

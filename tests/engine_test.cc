@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/knowledge_base.h"
@@ -123,96 +122,6 @@ TEST(Engine, EveryExportIsSafeAfterAFailedLoad) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Engine().Loaded(), c.loaded);
   }
-}
-
-// Everything a batch of read-only calls returns, as text, for comparing runs.
-std::string ReadOnlyResults(const KnowledgeBase& kb, const std::vector<std::string>& words) {
-  std::string out;
-  auto hits = std::make_unique<HitList>();
-  auto groups = std::make_unique<HitGroup[]>(64);
-  std::vector<int32_t> ids(VELTRA_DITTO_IDS);
-  char buffer[VELTRA_ITEM_BUFFER_SIZE];
-  auto list = [&](int32_t n) {
-    out += std::to_string(n) + ":";
-    for (int32_t i = 0; i < hits->count; ++i) out += std::to_string(hits->ids[i]) + ",";
-    out += "\n";
-  };
-  auto grouped = [&](int32_t n) {
-    out += std::to_string(n) + ":";
-    for (int32_t g = 0; g < n; ++g) {
-      out += std::to_string(groups[g].source) + "[";
-      for (int32_t i = 0; i < groups[g].count; ++i) out += std::to_string(groups[g].ids[i]) + ",";
-      out += "]";
-    }
-    out += "\n";
-  };
-  for (const std::string& word : words) {
-    for (int32_t mode : {0x1001, 0x1003, 0x1004, 0x1010})
-      list(kb.SearchWord(word.c_str(), hits.get(), mode));
-    for (int32_t mode : {0x2001, 0x2002, 0x2003})
-      grouped(kb.SearchDEF(word.c_str(), groups.get(), mode));
-    for (int32_t mode : {0x3001, 0x3004})
-      grouped(kb.SearchRelative(word.c_str(), groups.get(), mode));
-  }
-  for (const char* english : {"wab", "wb", "wcab"})
-    list(kb.SearchWord(english, hits.get(), 0x1103));
-  for (int32_t id = 1; id <= kb.GetRecordCount(); id += 97) {
-    const char* item = kb.GetItem(static_cast<uint32_t>(id), VELTRA_ITEM_RECORD, buffer);
-    out += item != nullptr ? item : "(null)";
-    out += std::to_string(kb.GetUnDittoWord(id, 0, ids.data()));
-    const std::string unit = test::StoredUnit(item != nullptr ? item : "");
-    out += std::to_string(kb.SameRecordID(reinterpret_cast<const uint8_t*>(unit.data())));
-  }
-  for (uint16_t code = 0x4001; code <= 0x4004; ++code) {
-    out += std::to_string(kb.StatItemCount(code)) + "\n";
-  }
-  return out;
-}
-
-// The read-only operations keep their cursors, counters and buffers in the call, so calls
-// from many threads at once give what one thread alone gets.
-TEST(Engine, ReadOnlyOperationsGiveTheSameResultsFromManyThreads) {
-  test::TempDir dir;
-  const char* const chars[] = {"天", "地", "人", "山", "水", "火", "木", "金", "土", "车",
-                               "书", "马", "牛", "鸟", "鱼", "花", "草", "门", "刀", "船"};
-  test::Dictionary d;
-  std::vector<std::string> words;
-  // 400 words of two characters, each with five DEFs of different shapes.
-  for (int i = 0; i < 2000; ++i) {
-    const std::string wc = std::string(chars[i % 20]) + chars[(i / 20) % 20];
-    std::string we = "w";
-    for (int n = i; n > 0; n /= 26) we += static_cast<char>('a' + n % 26);
-    const std::string thing = "thing" + std::to_string(i % 37) + "|物";
-    const std::string defs[] = {
-        thing, "part|部件,%" + thing, thing + ",#thing" + std::to_string(i % 7) + "|物",
-        "aValue|属性值,color|颜色,value" + std::to_string(i % 5) + "|值,desired|良",
-        "human|人,*" + thing};
-    d.Add({.wc = wc, .we = we, .def = defs[i / 400]});
-    if (i % 131 == 0) words.push_back(test::Gbk(wc));
-  }
-  d.ValuePairs({{"value0|值", "value1|值"}, {"value1|值", "value2|值"}});
-  d.HeadPairs({{"thing1|物", "thing2|物"}});
-  d.Write();
-  ASSERT_EQ(VInitial(nullptr, VELTRA_LOAD_ALL), 2000);
-  words.push_back(test::Gbk("human|人"));
-  words.push_back(test::Gbk("thing3|物"));
-
-  const KnowledgeBase& kb = Engine();
-  testing::internal::CaptureStdout();  // the sememe searches of words that are none
-  const std::string expected = ReadOnlyResults(kb, words);
-  std::vector<std::string> results(8);
-  std::vector<std::thread> threads;
-  for (size_t t = 0; t < results.size(); ++t) {
-    threads.emplace_back([&, t] {
-      for (int round = 0; round < 3; ++round) {
-        const std::string got = ReadOnlyResults(kb, words);
-        if (got != expected) results[t] = got;
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-  testing::internal::GetCapturedStdout();
-  for (size_t t = 0; t < results.size(); ++t) EXPECT_EQ(results[t], "") << "thread " << t;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "files/image_layout.h"
 #include "files/index_image_format.h"
 #include "support/dictionary.h"
+#include "support/edit_session.h"
 #include "support/gbk.h"
 #include "support/lookups.h"
 #include "support/name_table_file.h"
@@ -390,6 +391,55 @@ TEST(LoadData, LoadingAgainReplacesTheImage) {
   EXPECT_EQ(kb->image()->sememe_role_starts()[kPairCount - 1], 0);
 }
 
+// A reload meets a file that is missing or broken: the dictionary loaded before stays, with the
+// staged edit and its mark, and a commit once the file is back applies the edit.
+TEST(LoadData, AFailedReloadKeepsTheDictionaryAndItsStagedEdits) {
+  const struct {
+    const char* what;
+    const char* file;  // the file taken away or broken
+    bool remove;
+    uint8_t mode;
+    const char* message;  // the start of what VInitial prints
+  } cases[] = {
+      {"image missing", "Veltra.idx", true, VELTRA_LOAD_ALL, "\nCan't open Veltra.idx."},
+      {"image missing, image only", "Veltra.idx", true, VELTRA_LOAD_IMAGE_ONLY,
+       "\nCan't open Veltra.idx."},
+      {"image cut short", "Veltra.idx", false, VELTRA_LOAD_ALL, "\nVeltra.idx: "},
+      {"names missing", "VeltraCDR.idx", true, VELTRA_LOAD_ALL, "\nCan't open VeltraCDR.idx."},
+      {"names missing, names only", "VeltraCDR.idx", true, VELTRA_LOAD_NAMES_ONLY,
+       "\nCan't open VeltraCDR.idx."},
+      {"names cut short", "VeltraCDR.idx", false, VELTRA_LOAD_NAMES_ONLY, "\nVeltraCDR.idx: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::EditSession s;
+    const std::string unit = s.Unit("马", test::Word("骏马"));
+    ASSERT_TRUE(s.Stage(unit, VELTRA_OP_MODIFY));
+    const Image* image = Engine().image();
+    const std::string good = test::ReadFile(c.file);
+    if (c.remove) {
+      std::filesystem::remove(c.file);
+    } else {
+      test::WriteFile(c.file, good.substr(0, good.size() / 2));
+    }
+
+    const std::string out = Capture([&] { EXPECT_EQ(VInitial(nullptr, c.mode), 0); });
+    EXPECT_EQ(out.rfind(c.message, 0), 0u) << out;
+    EXPECT_EQ(out.find('\n', 1), std::string::npos) << out;
+    EXPECT_EQ(Engine().image(), image);
+    EXPECT_EQ(Engine().Edits().unit_count(), 1);
+    char buffer[VELTRA_ITEM_BUFFER_SIZE];
+    EXPECT_EQ(std::string(VGetItem(4, VELTRA_ITEM_RECORD, buffer)), unit) << "the staged text";
+    EXPECT_EQ(VSearchWord(Gbk("花").c_str(), std::make_unique<HitList>().get(),
+                          VELTRA_MODE_CHINESE_EXACT),
+              1);
+
+    test::WriteFile(c.file, good);
+    EXPECT_EQ(VCommitUpdatedUnit(), 7);
+    EXPECT_EQ(s.Words(), (std::vector<std::string>{"大", "工人", "花", "骏马", "人", "书", "水"}));
+  }
+}
+
 test::Entry Word(const std::string& wc, const std::string& we, const std::string& def) {
   test::Entry e;
   e.wc = wc;
@@ -571,8 +621,10 @@ TEST(IndexImage, DamagedFilesAreRefusedOrLoadAndWriteBackTheSame) {
     }
     if (round % 10 == 0) bad.resize(random() % bad.size());
     test::WriteFile("Veltra.idx", bad);
+    // A refused file leaves the image loaded before, if any, in place.
+    const Image* before = kb->image();
     const std::string out = Capture([&] { kb->LoadData(nullptr, VELTRA_LOAD_IMAGE_ONLY); });
-    if (!kb->Loaded()) {
+    if (kb->image() == before) {
       EXPECT_EQ(out.rfind("\nVeltra.idx: ", 0), 0u) << out;
       EXPECT_EQ(out.find('\n', 1), std::string::npos) << out;
       continue;

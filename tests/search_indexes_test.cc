@@ -65,7 +65,7 @@ class SearchIndexes : public testing::Test {
     }
     // The record area is sized exactly, so a read past its last record shows under ASan.
     area_.shrink_to_fit();
-    BuildSearchIndexes(
+    problem_ = BuildSearchIndexes(
         RecordSet{area_.empty() ? nullptr : area_.data(), Int32View(offsets_.data()), id},
         &indexes_);
   }
@@ -110,6 +110,7 @@ class SearchIndexes : public testing::Test {
   }
 
   veltra::SearchIndexes indexes_;
+  const char* problem_ = nullptr;  // what the last build returned
   std::vector<uint8_t> area_;
   std::vector<uint8_t> offsets_;
 };
@@ -218,26 +219,32 @@ TEST_F(SearchIndexes, LongWordsAndManyWordsStayInsideTheWordList) {
   EXPECT_EQ(WordKeyTotal(), 2 + 32);
 }
 
-TEST_F(SearchIndexes, CharacterWithItsMaximumOfPostingsIsKept) {
-  std::vector<Record> records(65535, Record{test::Gbk("人"), "", {}});
+TEST_F(SearchIndexes, KeysWithTheirMaximumOfPostingsAreKept) {
+  std::vector<Record> records(65535, Record{test::Gbk("人"), "", {{0, kHuman}}});
   Build(records);
+  EXPECT_EQ(problem_, nullptr);
   EXPECT_EQ(CharTotal(), 65535);
   const int ren = 0xC8 + 256 * 0xCB;
   EXPECT_EQ(CharStarts()[ren + 1] - CharStarts()[ren], 65535);
   EXPECT_EQ(View(indexes_.char_postings)[65534], 65535);
+  EXPECT_EQ(PairRun(kHuman, 0).size(), 65535u);
 }
 
-TEST_F(SearchIndexes, CharacterReachingItsPostingLimitIsFatal) {
-  test::TempDir dir;
-  const std::string out = dir.File("stdout.txt");
-  std::vector<Record> records(65536, Record{test::Gbk("人"), "", {}});
-  EXPECT_EXIT(
-      {
-        if (std::freopen(out.c_str(), "wb", stdout) == nullptr) std::_Exit(2);
-        Build(records);
-      },
-      testing::ExitedWithCode(1), "");
-  EXPECT_EQ(test::ReadFile(out), std::string("\n") + kMsgTooManyPostings);
+// One posting more than a key can hold is the library's message, returned, not an ending of
+// the process: the commit that meets it refuses and keeps its edits.
+TEST_F(SearchIndexes, AKeyPastItsPostingLimitIsReportedAndEndsNothing) {
+  const struct {
+    const char* what;
+    Record record;
+  } cases[] = {
+      {"character", {test::Gbk("人"), "", {}}},
+      {"sememe-role pair", {"a", "", {{0, kHuman}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(std::vector<Record>(65536, c.record));
+    EXPECT_STREQ(problem_, kMsgTooManyPostings);
+  }
 }
 
 }  // namespace

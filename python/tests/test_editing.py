@@ -4,16 +4,27 @@ import unittest
 import warnings
 
 import words
-from support import DictionaryCopy
+from support import DictionaryCopy, run_python
 from veltra import (
+    ChangedOnDiskError,
     CommitError,
     Dictionary,
+    LoadError,
     Mode,
     RecordNotFoundError,
     RefusedUnit,
     StaleRecordError,
     VeltraError,
 )
+
+
+# A child interpreter that appends the word given (a dict, as repr) and commits.
+COMMIT_NEW_WORD = """
+import ast, sys, veltra
+with veltra.Dictionary(sys.argv[1]) as d:
+    d.append(**ast.literal_eval(sys.argv[2]))
+    d.commit()
+"""
 
 
 class EditingTest(unittest.TestCase):
@@ -114,6 +125,39 @@ class EditingTest(unittest.TestCase):
             self.d.delete(record)
         with self.assertRaises(CommitError):
             self.d.commit()
+
+    def test_a_commit_after_another_process_committed_is_refused_until_reloaded(self):
+        # Another process, as a second editor would be, commits the new word.
+        child = run_python("-c", COMMIT_NEW_WORD, str(self.path), str(words.NEW_WORD))
+        self.assertEqual(child.returncode, 0, child.stderr.decode())
+        doctor = self.exact("医生")[0]
+        self.d.modify(doctor, e_e="see a good ~")
+        with self.assertRaisesRegex(ChangedOnDiskError, "reload") as caught:
+            self.d.commit()
+        self.assertIsInstance(caught.exception, CommitError)
+        self.assertEqual(self.d.staged, 1, "the staged edit is kept")
+        self.assertEqual(self.exact(words.NEW_WORD["w_c"]), [])
+
+        self.assertEqual(self.d.reload(), words.RECORDS + 1)
+        self.assertEqual(self.d.staged, 0)
+        with self.assertRaises(StaleRecordError):
+            self.d.modify(doctor, e_e="see a good ~")
+        self.d.modify(self.exact("医生")[0], e_e="see a good ~")
+        self.assertEqual(self.d.commit(), words.RECORDS + 1)
+        self.assertEqual(self.exact("医生")[0].e_e, "see a good ~")
+        self.assertEqual(len(self.exact(words.NEW_WORD["w_c"])), 1)
+
+    def test_a_failed_reload_keeps_the_dictionary_and_its_staged_edits(self):
+        self.d.append(**words.NEW_WORD)
+        image = self.path / "Veltra.idx"
+        good = image.read_bytes()
+        image.write_bytes(good[:1000])
+        with self.assertRaisesRegex(LoadError, "Veltra.idx"):
+            self.d.reload()
+        self.assertEqual(self.d.staged, 1)
+        self.assertEqual(len(self.exact("医生")), 1)
+        image.write_bytes(good)
+        self.assertEqual(self.d.commit(), words.RECORDS + 1)
 
     def test_closing_drops_staged_edits_with_a_warning(self):
         self.d.append(**words.NEW_WORD)

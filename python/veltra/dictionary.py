@@ -30,6 +30,7 @@ from ._units import (
 from .errors import (
     AlreadyOpenError,
     ClosedError,
+    ChangedOnDiskError,
     CommitError,
     DefError,
     LibraryWarning,
@@ -65,6 +66,10 @@ _GLOSSES = {
     _NOT_FOUND: "a name is not in the sememe or role table",
     "Out": "an English word list overflowed: a word of 40 bytes or more, or over 32 words",
 }
+
+# What the library says when another process committed after the load: a commit over it would
+# undo that commit, so it writes nothing.
+_CHANGED_ON_DISK = "was changed by another process since it was loaded"
 
 _generations = itertools.count(1)
 _open_token: object | None = None  # the open Dictionary's token, guarded by native.LOCK
@@ -637,7 +642,10 @@ class Dictionary:
     def commit(self) -> int:
         """Applies the staged edits and rewrites Veltra.idx; returns the new record count.
 
-        Every record gets a new id, so Records read before are refused from now on.
+        Every record gets a new id, so Records read before are refused from now on. When the
+        commit does not complete, nothing is written and the staged edits are kept:
+        ChangedOnDiskError when another process committed to the dictionary since it was loaded
+        here (reload(), then stage the edits again), CommitError for any other reason.
         """
         with native.LOCK:
             self._check_open()
@@ -647,15 +655,43 @@ class Dictionary:
                 count = call.lib.VCommitUpdatedUnit()
                 printed = call.take()
             if count == 0:
-                said = "".join(f": {line}" for line in printed)
-                raise CommitError(
-                    f"the commit in {self._path} did not complete{said} "
-                    "(a commit that would leave no record is refused)"
-                )
+                kept = f"nothing was written, and the {self._staged} staged edits are kept"
+                if any(_CHANGED_ON_DISK in line for line in printed):
+                    raise ChangedOnDiskError(
+                        f"Veltra.idx in {self._path} was changed by another process since it "
+                        f"was loaded here; {kept}: reload() to load that change, then stage "
+                        "the edits again"
+                    )
+                said = "; ".join(printed) if printed else "a commit that would leave no record"
+                raise CommitError(f"the commit in {self._path} did not complete ({said}); {kept}")
             if printed:
                 warnings.warn("; ".join(printed), LibraryWarning, stacklevel=2)
             if self._staged:
                 self._generation = next(_generations)
+            self._count = int(count)
+            self._staged = 0
+            return self._count
+
+    def reload(self) -> int:
+        """Loads the dictionary's files again and returns the record count.
+
+        The staged edits are dropped and every Record read before is refused from now on, as
+        after a commit. A file that is missing or broken raises LoadError, and the dictionary
+        stays as it was, staged edits included.
+        """
+        with native.LOCK:
+            self._check_open()
+            _check_readable(self._path)
+            with self._call() as call, _working_directory(self._path):
+                count = call.lib.VInitial(None, native.LOAD_ALL)
+                printed = call.take()
+            if count == 0 and printed:
+                raise LoadError(
+                    f"cannot load the dictionary in {self._path} again: " + "; ".join(printed)
+                )
+            if printed:
+                warnings.warn("; ".join(printed), LibraryWarning, stacklevel=2)
+            self._generation = next(_generations)
             self._count = int(count)
             self._staged = 0
             return self._count

@@ -9,6 +9,7 @@ __all__ = [
     "ClosedError",
     "LoadError",
     "CommitError",
+    "ChangedOnDiskError",
     "RefusedUnit",
     "StaleRecordError",
     "RecordNotFoundError",
@@ -40,6 +41,12 @@ class LoadError(VeltraError):
 
 class CommitError(VeltraError):
     """The commit did not complete; the staged edits and Veltra.idx are as they were."""
+
+
+class ChangedOnDiskError(CommitError):
+    """Another process committed to the dictionary after it was loaded here; committing over its
+    file would undo that commit, so nothing was written. reload() loads the other process's
+    change (dropping the edits staged here, which are then staged again)."""
 
 
 class RefusedUnit(VeltraError, ValueError):

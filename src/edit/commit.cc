@@ -3,8 +3,10 @@
 // The new image is built whole, every count and limit checked, before the engine lets go of
 // the old one: the new records are parsed, sorted and merged into an ImageBuilder, and the
 // name tables are read on the side. A commit that returns 0 leaves the engine, the staged
-// units with their marks and Veltra.idx as they were, so the host can go on editing. The
-// image written is the image adopted; it is not read back.
+// units with their marks and Veltra.idx as they were, so the host can go on editing: nothing
+// the commit meets ends the process, not a limit of the format, not a file it cannot read or
+// write, not another process's commit since the load (files/index_file_lock.h). The image
+// written is the image adopted; it is not read back.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -14,7 +16,9 @@
 
 #include "edit/sort_key.h"
 #include "engine/knowledge_base.h"
+#include "engine/messages.h"
 #include "files/image_builder.h"
+#include "files/index_file_lock.h"
 #include "files/index_image.h"
 #include "records/record_order.h"
 #include "records/text_unit.h"
@@ -64,8 +68,9 @@ std::vector<size_t> SortNewRecords(const NameTables& names, const NewRecords& re
 }
 
 // Merges the current records with the sorted new ones into the builder, which renumbers them.
-// Marked old records are dropped, and an old record equal to a new one is replaced by it.
-// False when no record survives or the count would pass the six digits of NO.
+// Marked old records are dropped, and an old record equal to a new append is replaced by it.
+// False when no record survives, or (after a message) when the count would pass the six digits
+// of NO or the record area the 2 GB its offsets can reach.
 bool MergeRecords(const KnowledgeBase& kb, const NewRecords& fresh,
                   const std::vector<size_t>& order, ImageBuilder* out) {
   const RecordSet& old = kb.image()->records();
@@ -90,10 +95,16 @@ bool MergeRecords(const KnowledgeBase& kb, const NewRecords& fresh,
     } else {
       chosen = next;
       ++j;
-      if (c == 0) ++i;  // replaced by the new record, whatever its state
+      // An appended record replaces an old one equal to it, whatever its state. A modified
+      // one replaces only its own record, which is marked and so dropped anyway: an equal old
+      // record beside it is another record (a repeat) and stays.
+      if (c == 0 && LoadLe32(chosen + 1) != kNoModified) ++i;
     }
     if (LoadLe32(chosen + 1) == kNoDeleted) continue;
-    if (!out->AddRecord(chosen)) return false;
+    if (!out->AddRecord(chosen)) {
+      PrintMessage(NotWrittenMessage("the records would pass 999999 or 2 GB").c_str());
+      return false;
+    }
   }
   return out->record_count() > 0;
 }
@@ -113,19 +124,25 @@ int32_t KnowledgeBase::CommitUpdatedUnit() {
   // still resolve the key sememes.
   auto names = std::make_unique<NameTableSet>();
   uint16_t keys[kKeySememeCount];
-  if (!veltra::ReadNameTables(names.get()) || !veltra::ResolveKeySememes(names->view(), keys)) {
+  if (!veltra::ReadNameTables(names.get(), OnFileError::kReport) ||
+      !veltra::ResolveKeySememes(names->view(), keys)) {
     return 0;
   }
   builder.CarryOver(*image_);
-  std::string rule;
-  std::unique_ptr<FileBuffer> bytes = builder.Build(&rule);
-  if (bytes == nullptr) RefuseImage(rule);
+  // A limit of the format that the records break is found here, before anything changed.
+  std::string message;
+  std::unique_ptr<FileBuffer> bytes = builder.Build(&message);
+  if (bytes == nullptr) {
+    PrintMessage(message.c_str());
+    return 0;
+  }
   auto image = std::make_unique<const Image>(std::move(bytes));
 
-  WriteIndexImage(image->buffer());
+  std::optional<FileIdentity> origin = image_origin_;
+  if (!ReplaceLoadedImage(*image_, image->buffer(), &origin)) return 0;
   names_ = *names;
   std::memcpy(key_sememes_, keys, sizeof key_sememes_);
-  AdoptImage(std::move(image));
+  AdoptImage(std::move(image), origin);
   return GetRecordCount();
 }
 

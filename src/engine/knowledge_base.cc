@@ -13,6 +13,7 @@ KnowledgeBase::~KnowledgeBase() = default;
 void KnowledgeBase::Empty() {
   ForgetCounts();
   image_.reset();
+  image_origin_.reset();
   std::memset(names_.sememes, 0, sizeof names_.sememes);
   std::memset(names_.roles, 0, sizeof names_.roles);
   std::memset(key_sememes_, 0, sizeof key_sememes_);
@@ -22,9 +23,11 @@ void KnowledgeBase::Empty() {
   tree_.text_length = 0;
 }
 
-void KnowledgeBase::AdoptImage(std::unique_ptr<const Image> image) {
+void KnowledgeBase::AdoptImage(std::unique_ptr<const Image> image,
+                               std::optional<FileIdentity> origin) {
   ForgetCounts();
   image_ = std::move(image);
+  image_origin_ = origin;
   edits_.Clear();
   tree_.cursor = 0;
   tree_.text.reset();

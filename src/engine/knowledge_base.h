@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "edit/edit_session.h"
 #include "engine/le_bytes.h"
@@ -52,8 +53,13 @@ class KnowledgeBase {
   // tree cursor and the drawing. The data path and the open branches stay.
   void Empty();
   // Makes image the loaded one, as a commit does with the image it built: the staged edits,
-  // the tree cursor and the drawing go, the name tables and key sememes stay.
-  void AdoptImage(std::unique_ptr<const Image> image);
+  // the tree cursor and the drawing go, the name tables and key sememes stay. origin is the
+  // identity of the Veltra.idx that holds these bytes, when known.
+  void AdoptImage(std::unique_ptr<const Image> image,
+                  std::optional<FileIdentity> origin = std::nullopt);
+  // The identity of the Veltra.idx the loaded image was read from or written to, if known: a
+  // commit writes only over that file (files/index_file_lock.h).
+  const std::optional<FileIdentity>& ImageOrigin() const { return image_origin_; }
 
   // ---- Name tables (files/name_tables.cc, files/name_search.cc) ----
   // Reads VeltraCDR.idx; false (after a message, the tables emptied) when it breaks its format.
@@ -196,6 +202,7 @@ class KnowledgeBase {
   uint16_t key_sememes_[kKeySememeCount] = {};
   char data_path_[128] = {};
   std::unique_ptr<const Image> image_;
+  std::optional<FileIdentity> image_origin_;
   EditSession edits_;
   TreeState tree_;
   // The four statistics of the image and name tables as they are, once counted (-1: not

@@ -14,21 +14,18 @@ void PrintMessage(const char* text) {
   std::fflush(stdout);
 }
 
-void FatalCantOpen(const char* name) {
+void PrintCantOpen(const char* name) {
   std::printf("\nCan't open %s.", name);
   std::fflush(stdout);
-  std::exit(1);
 }
 
-void FatalCantClose() {
-  std::printf("\nCan't close file.");
-  std::fflush(stdout);
-  std::exit(1);
-}
+void PrintCantClose() { PrintMessage("Can't close file."); }
+
+void EndProcess() { std::exit(1); }
 
 void FatalMessage(const char* text) {
   PrintMessage(text);
-  std::exit(1);
+  EndProcess();
 }
 
 void ReportBadFile(const char* file, const char* rule) {

@@ -23,11 +23,13 @@ inline constexpr char kMsgNameNotFound[] = "\xd5\xdb\xb0\xeb\xb2\xe9\xd5\xd2\xca
 
 // Prints "\n" and text, and flushes, so the host sees it even if the process ends next.
 void PrintMessage(const char* text);
+// Prints "\nCan't open <name>.".
+void PrintCantOpen(const char* name);
+// Prints "\nCan't close file.".
+void PrintCantClose();
 
-// Prints "\nCan't open <name>." and ends the process with status 1.
-[[noreturn]] void FatalCantOpen(const char* name);
-// Prints "\nCan't close file." and ends the process with status 1.
-[[noreturn]] void FatalCantClose();
+// Ends the process with status 1, after one of the messages above.
+[[noreturn]] void EndProcess();
 // Prints "\n" and text and ends the process with status 1.
 [[noreturn]] void FatalMessage(const char* text);
 

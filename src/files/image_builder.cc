@@ -6,6 +6,7 @@
 #include "engine/le_bytes.h"
 #include "engine/limits.h"
 #include "files/image_layout.h"
+#include "files/index_image.h"
 #include "files/index_image_format.h"
 #include "search/search_indexes.h"
 
@@ -76,12 +77,17 @@ void ImageBuilder::CarryOver(const Image& image) {
   word_key_tail_.assign(tail, tail + kWordKeyTailBytes);
 }
 
-std::unique_ptr<FileBuffer> ImageBuilder::Build(std::string* rule) const {
+std::unique_ptr<FileBuffer> ImageBuilder::Build(std::string* message) const {
   SearchIndexes indexes;
   indexes.word_key_starts.assign(kWordKeyStartsBytes, 0);
   std::memcpy(indexes.word_key_starts.data() + 4 * (kWordKeyLast + 1), word_key_tail_.data(),
               kWordKeyTailBytes);
-  BuildSearchIndexes(RecordSet{area_.data(), Int32View(offsets_.data()), count_}, &indexes);
+  const char* limit =
+      BuildSearchIndexes(RecordSet{area_.data(), Int32View(offsets_.data()), count_}, &indexes);
+  if (limit != nullptr) {
+    *message = limit;
+    return nullptr;
+  }
 
   ImageParts parts;
   parts.record_count = count_;
@@ -105,7 +111,10 @@ std::unique_ptr<FileBuffer> ImageBuilder::Build(std::string* rule) const {
   s[kSectionWordKeyPostings] = span(indexes.word_key_postings);
   s[kSectionTreeStarts] = span(tree_starts_);
   s[kSectionTreeArea] = span(tree_area_);
-  return LayOutImage(parts, rule);
+  std::string rule;
+  std::unique_ptr<FileBuffer> image = LayOutImage(parts, &rule);
+  if (image == nullptr) *message = NotWrittenMessage(rule);
+  return image;
 }
 
 }  // namespace veltra

@@ -5,7 +5,7 @@
 //   ImageBuilder builder;
 //   builder.CarryOver(old_image);        // or SetValuePairs, SetHeadPairs, SetTrees
 //   for (...) builder.AddRecord(record);  // in dictionary order
-//   std::unique_ptr<FileBuffer> image = builder.Build(&rule);
+//   std::unique_ptr<FileBuffer> image = builder.Build(&message);
 //
 // Build makes the three search indexes over the records and lays everything out; the builder
 // owns all it builds until Build hands over the image.
@@ -45,10 +45,11 @@ class ImageBuilder {
   // image carries over from the one before it.
   void CarryOver(const Image& image);
 
-  // Builds the indexes and lays out the image. Null, with the broken rule in *rule, when the
-  // tables do not make an image the reader would accept. Ends the process, as an index build
-  // does, when a key of an index would hold too many postings.
-  std::unique_ptr<FileBuffer> Build(std::string* rule) const;
+  // Builds the indexes and lays out the image. Null, with the line to print in *message, when
+  // the tables break a limit of the format: the library's message when a key of an index
+  // would hold too many postings, "Veltra.idx not written: <rule>." when the tables do not
+  // make an image the reader would accept. Nothing is printed here.
+  std::unique_ptr<FileBuffer> Build(std::string* message) const;
 
  private:
   struct PairTable {

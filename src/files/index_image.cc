@@ -9,7 +9,6 @@
 #include "engine/knowledge_base.h"
 #include "engine/messages.h"
 #include "files/index_image_format.h"
-#include "files/whole_file.h"
 #include "platform/env.h"
 
 namespace veltra {
@@ -33,10 +32,22 @@ void CopyDataPath(char* data_path, const char* path) {
 
 }  // namespace
 
-std::unique_ptr<const Image> ReadIndexImage() {
-  // The image is only read, and stays while it is loaded: a mapping (files/image.h).
-  std::unique_ptr<FileBuffer> file = MapWholeFile(kIndexFile, static_cast<size_t>(kMaxImageBytes));
-  if (file == nullptr) return nullptr;
+std::unique_ptr<const Image> ReadIndexImage(OnFileError on_error,
+                                            std::optional<FileIdentity>* identity) {
+  // Another process may replace the file while it is read. Its identity is taken before and
+  // after the read, and the read done again when they differ, so that the identity kept (which
+  // a commit compares with the file on disk, files/index_file_lock.h) is that of these bytes.
+  constexpr int kAttempts = 3;
+  Env& env = Env::Default();
+  std::unique_ptr<FileBuffer> file;
+  identity->reset();
+  for (int attempt = 0; attempt < kAttempts && !identity->has_value(); ++attempt) {
+    FileIdentity before, after;
+    const bool known = env.GetFileIdentity(kIndexFile, &before);
+    file = ReadWholeFile(kIndexFile, static_cast<size_t>(kMaxImageBytes), on_error);
+    if (file == nullptr) return nullptr;
+    if (known && env.GetFileIdentity(kIndexFile, &after) && after == before) *identity = before;
+  }
   char rule[160];
   if (!CheckIndexImage(file->data(), file->size(), rule, sizeof rule)) {
     ReportBadFile(kIndexFile, rule);
@@ -52,36 +63,38 @@ void WriteIndexImage(const FileBuffer& image) {
   EndUnlessWritten(env.ReplaceFile(kIndexFile, image.data(), image.size()), kIndexFile);
 }
 
-void RefuseImage(const std::string& rule) {
-  char text[200];
-  std::snprintf(text, sizeof text, "%s not written: %s.", kIndexFile, rule.c_str());
-  FatalMessage(text);
+std::string NotWrittenMessage(const std::string& rule) {
+  return std::string(kIndexFile) + " not written: " + rule + ".";
 }
+
+void RefuseImage(const std::string& rule) { FatalMessage(NotWrittenMessage(rule).c_str()); }
 
 bool KnowledgeBase::LoadData(const char* path, uint8_t mode) {
   if (path != nullptr) CopyDataPath(data_path_, path);
   const bool want_image = (mode & 0x0F) == 1;
   const bool want_names = (mode & 0x10) == 0;
-  if (want_image && image_ != nullptr) {
-    // Loading again while loaded: start from an empty engine, as at the first load. The
-    // name tables survive when this load does not read them again.
-    std::unique_ptr<NameTableSet> kept;
-    if (!want_names) kept = std::make_unique<NameTableSet>(names_);
-    Empty();
-    if (kept) names_ = *kept;  // the same names: the counts of a new image are forgotten below
+  // Everything is read before anything is replaced. While a dictionary is loaded, a file that
+  // is missing, cannot be read or breaks its format leaves it loaded as it was, its staged
+  // edits included: a reload never loses what the host had. With nothing loaded, a file that
+  // cannot be opened ends the process, as it always has.
+  const bool loaded = Loaded();
+  const OnFileError on_error = loaded ? OnFileError::kReport : OnFileError::kEndProcess;
+  std::unique_ptr<const Image> image;
+  std::optional<FileIdentity> origin;
+  if (want_image) image = ReadIndexImage(on_error, &origin);
+  std::unique_ptr<NameTableSet> names;
+  if (want_names && (image != nullptr || !want_image)) {
+    names = std::make_unique<NameTableSet>();
+    if (!veltra::ReadNameTables(names.get(), on_error)) names.reset();
   }
-  if (want_image) {
-    std::unique_ptr<const Image> image = ReadIndexImage();
-    if (image == nullptr) {
-      Empty();
-      return false;
-    }
-    ForgetCounts();
-    image_ = std::move(image);
-  }
-  if (want_names && !ReadNameTables()) {
-    Empty();
+  if ((want_image && image == nullptr) || (want_names && names == nullptr)) {
+    if (!loaded) Empty();
     return false;
+  }
+  if (image != nullptr) AdoptImage(std::move(image), origin);
+  if (names != nullptr) {
+    names_ = *names;
+    ForgetCounts();
   }
   return ResolveKeySememes();
 }

@@ -121,8 +121,8 @@ class NameFileParser {
 
 }  // namespace
 
-bool ReadNameTables(NameTableSet* names) {
-  const std::unique_ptr<FileBuffer> file = ReadWholeFile(kNameFile, kMaxNameFileBytes);
+bool ReadNameTables(NameTableSet* names, OnFileError on_error) {
+  const std::unique_ptr<FileBuffer> file = ReadWholeFile(kNameFile, kMaxNameFileBytes, on_error);
   bool ok = false;
   if (file != nullptr) {
     std::memset(names->roles[0], 0, sizeof names->roles[0]);

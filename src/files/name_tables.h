@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/limits.h"
+#include "files/whole_file.h"
 
 namespace veltra {
 
@@ -23,9 +24,9 @@ struct NameTableSet {
 };
 
 // Reads VeltraCDR.idx from the current directory into *names. False, after a message and with
-// both tables emptied, when the file breaks its format; ends the process when it cannot be
-// opened or closed.
-bool ReadNameTables(NameTableSet* names);
+// both tables emptied, when the file breaks its format; when it cannot be opened or closed,
+// see OnFileError.
+bool ReadNameTables(NameTableSet* names, OnFileError on_error = OnFileError::kEndProcess);
 
 // Binary search of the sorted sememe slots. Returns the slot index, or -1 (after printing
 // the not-found message) when no slot equals name.

@@ -6,19 +6,18 @@
 
 namespace veltra {
 
-namespace {
-
-// The file read or mapped with status, or the fatal exit or message that status calls for.
-std::unique_ptr<FileBuffer> WholeFileOr(FileStatus status, const char* name,
-                                        std::unique_ptr<FileBuffer> file) {
+std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size, OnFileError on_error) {
+  std::unique_ptr<FileBuffer> file;
   const char* problem = nullptr;
+  const FileStatus status = Env::Default().ReadFile(name, max_size, &file);
   switch (status) {
     case FileStatus::kOk:
       return file;
     case FileStatus::kCannotOpen:
-      FatalCantOpen(name);
     case FileStatus::kCannotFinish:
-      FatalCantClose();
+      if (on_error == OnFileError::kEndProcess) EndUnlessWritten(status, name);
+      ReportUnlessWritten(status, name);
+      return nullptr;
     case FileStatus::kSizeUnknown:
       problem = "its size cannot be learned";
       break;
@@ -36,34 +35,26 @@ std::unique_ptr<FileBuffer> WholeFileOr(FileStatus status, const char* name,
   return nullptr;
 }
 
-}  // namespace
-
-std::unique_ptr<FileBuffer> ReadWholeFile(const char* name, size_t max_size) {
-  std::unique_ptr<FileBuffer> file;
-  const FileStatus status = Env::Default().ReadFile(name, max_size, &file);
-  return WholeFileOr(status, name, std::move(file));
-}
-
-std::unique_ptr<FileBuffer> MapWholeFile(const char* name, size_t max_size) {
-  std::unique_ptr<FileBuffer> file;
-  const FileStatus status = Env::Default().MapFile(name, max_size, &file);
-  return WholeFileOr(status, name, std::move(file));
-}
-
 void WriteWholeFile(const char* name, const void* data, size_t size) {
   EndUnlessWritten(Env::Default().WriteFile(name, data, size), name);
 }
 
-void EndUnlessWritten(FileStatus status, const char* name) {
+bool ReportUnlessWritten(FileStatus status, const char* name) {
   switch (status) {
     case FileStatus::kOk:
-      return;
+      return true;
     case FileStatus::kCannotOpen:
-      FatalCantOpen(name);
+      PrintCantOpen(name);
+      return false;
     default:
-      // A short write is a file that could not be completed, fatal like a failed close.
-      FatalCantClose();
+      // A short write is a file that could not be completed, like a failed close.
+      PrintCantClose();
+      return false;
   }
+}
+
+void EndUnlessWritten(FileStatus status, const char* name) {
+  if (!ReportUnlessWritten(status, name)) EndProcess();
 }
 
 }  // namespace veltra

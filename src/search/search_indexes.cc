@@ -90,12 +90,14 @@ Int32Array NewPostings(std::vector<uint8_t>* bytes, int32_t total) {
   return Int32Array(bytes->data());
 }
 
-// Stores id in the next free slot of the run [start, end); runs that overlap are fatal.
-void Post(Int32Array postings, int32_t start, int32_t end, uint32_t& filled, int32_t id) {
+// Stores id in the next free slot of the run [start, end). False when the runs overlap: the
+// slot lies outside the run or is taken.
+bool Post(Int32Array postings, int32_t start, int32_t end, uint32_t& filled, int32_t id) {
   const int64_t slot = static_cast<int64_t>(start) + filled;
   ++filled;
-  if (slot >= end || postings[static_cast<size_t>(slot)] != 0) FatalMessage(kMsgIndexOverlap);
+  if (slot >= end || postings[static_cast<size_t>(slot)] != 0) return false;
   postings.Set(static_cast<size_t>(slot), id);
+  return true;
 }
 
 // starts[0] = 0 and starts[k] = starts[k - 1] + counts[k - 1] for k up to last.
@@ -122,51 +124,62 @@ void StoreStarts(const std::vector<int32_t>& starts, std::vector<uint8_t>* bytes
   for (size_t k = 0; k < starts.size(); ++k) out.Set(k, starts[k]);
 }
 
-void BuildSememeRoleIndex(const RecordSet& records, SearchIndexes* out) {
+// Each builder returns null, or the library's message for the limit the records break.
+const char* BuildSememeRoleIndex(const RecordSet& records, SearchIndexes* out) {
   std::vector<uint32_t> counts(kPairCount, 0);
+  bool too_many = false;
   ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachPair(cursor, [&](int pair) {
-      if (counts[pair] == kMaxPostingsPerKey) FatalMessage(kMsgTooManyPostings);
+      too_many = too_many || counts[pair] == kMaxPostingsPerKey;
       ++counts[pair];
     });
   });
+  if (too_many) return kMsgTooManyPostings;
   const std::vector<int32_t> starts = StartsOf(counts, kLastPair);
   const Int32Array postings = NewPostings(&out->sememe_role_postings, starts[kLastPair]);
   std::vector<uint32_t> filled(kPairCount, 0);
+  bool posted = true;
   ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachPair(cursor, [&](int pair) {
-      Post(postings, starts[pair], starts[pair + 1], filled[pair], cursor.GetNo());
+      posted =
+          Post(postings, starts[pair], starts[pair + 1], filled[pair], cursor.GetNo()) && posted;
     });
   });
   StoreStarts(starts, &out->sememe_role_starts);
+  return posted ? nullptr : kMsgIndexOverlap;
 }
 
-void BuildCharIndex(const RecordSet& records, SearchIndexes* out) {
+const char* BuildCharIndex(const RecordSet& records, SearchIndexes* out) {
   std::vector<uint32_t> counts(kCharCodeCount, 0);
   std::vector<int32_t> seen(kCharCodeCount, 0);
   int32_t stamp = 0;
   char wc[kFieldBufferSize];
+  bool too_many = false;
   ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
-      if (counts[code] == kMaxPostingsPerKey) FatalMessage(kMsgTooManyPostings);
+      too_many = too_many || counts[code] == kMaxPostingsPerKey;
       ++counts[code];
     });
   });
+  if (too_many) return kMsgTooManyPostings;
   const std::vector<int32_t> starts = StartsOf(counts, kLastCharCode);
   const Int32Array postings = NewPostings(&out->char_postings, starts[kLastCharCode]);
   std::vector<uint32_t> filled(kCharCodeCount, 0);
   seen.assign(kCharCodeCount, 0);
   stamp = 0;
+  bool posted = true;
   ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
-      Post(postings, starts[code], starts[code + 1], filled[code], cursor.GetNo());
+      posted =
+          Post(postings, starts[code], starts[code + 1], filled[code], cursor.GetNo()) && posted;
     });
   });
   StoreStarts(starts, &out->char_starts);
+  return posted ? nullptr : kMsgIndexOverlap;
 }
 
 // The word-key counters are 32-bit, so a key of 65536 or more postings still gets its run.
-void BuildWordKeyIndex(const RecordSet& records, SearchIndexes* out) {
+const char* BuildWordKeyIndex(const RecordSet& records, SearchIndexes* out) {
   std::vector<uint32_t> counts(kWordKeyCount, 0);
   char we[kFieldBufferSize];
   ForEachRecord(records, [&](const RecordCursor& cursor) {
@@ -178,22 +191,25 @@ void BuildWordKeyIndex(const RecordSet& records, SearchIndexes* out) {
   for (size_t k = 0; k < starts.size(); ++k) stored.Set(k, starts[k]);
   const Int32Array postings = NewPostings(&out->word_key_postings, starts[kWordKeyLast]);
   std::vector<uint32_t> filled(kWordKeyCount, 0);
+  bool posted = true;
   ForEachRecord(records, [&](const RecordCursor& cursor) {
     ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) {
-      Post(postings, starts[key], starts[key + 1], filled[key], cursor.GetNo());
+      posted = Post(postings, starts[key], starts[key + 1], filled[key], cursor.GetNo()) && posted;
     });
   });
+  return posted ? nullptr : kMsgIndexOverlap;
 }
 
 }  // namespace
 
-void BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes) {
+const char* BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes) {
   if (indexes->word_key_starts.size() < 4 * static_cast<size_t>(kWordKeyStartsSize)) {
     indexes->word_key_starts.resize(4 * static_cast<size_t>(kWordKeyStartsSize), 0);
   }
-  BuildSememeRoleIndex(records, indexes);
-  BuildCharIndex(records, indexes);
-  BuildWordKeyIndex(records, indexes);
+  const char* problem = BuildSememeRoleIndex(records, indexes);
+  if (problem == nullptr) problem = BuildCharIndex(records, indexes);
+  if (problem == nullptr) problem = BuildWordKeyIndex(records, indexes);
+  return problem;
 }
 
 }  // namespace veltra

@@ -29,8 +29,9 @@ inline int IndexedPair(uint16_t sememe, uint8_t role) {
 }
 
 // Builds the three indexes over records, which hold no marks and are walked in storage order.
-// Ends the process with its message when one sememe-role pair or one character would hold
-// more than 65535 postings, or when two runs would overlap.
-void BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes);
+// Returns null, or the library's message (engine/messages.h) for a limit of the format the
+// records break: one sememe-role pair or one character holding more than 65535 postings, or two
+// runs that would overlap. The indexes are then incomplete and must not be used.
+const char* BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes);
 
 }  // namespace veltra

@@ -94,5 +94,37 @@ TEST(HostShell, ReadsLinesFromAPipeAndDropsARefusedEditBeforeTheNextCommit) {
   EXPECT_EQ(shown["records"].size(), 1u) << shown.dump(2);
 }
 
+// Two editors on one dictionary: while the shell has it loaded, another veltra commits. The
+// shell's own commit then writes nothing, says why in one line and loads the other's change;
+// the same edit, run again, commits, and both edits are in the dictionary.
+TEST(HostShell, ACommitAfterAnotherProcessCommittedIsRefusedAndTheShellReloads) {
+  DictionaryCopy copy(kDict);
+  const fs::path first = copy.root() / "first.txt", second = copy.root() / "second.txt";
+  std::ofstream(first) << kNewUnit;
+  std::ofstream(second) << kRepeatUnit;
+  HostOptions options = TerminalOptions(copy);
+  options.env["NO_COLOR"] = "1";
+  TerminalHost shell({"--dict", copy.path().string(), "shell"}, options);
+  shell.ReadUntil("veltra> ");
+
+  ASSERT_EQ(Veltra({"edit", "append", first.string()}, copy.path().string()).status, 0);
+  shell.Type("edit append " + second.string() + "\n");
+  const std::string refused = shell.ReadUntil("veltra> ");
+  EXPECT_NE(refused.find("was changed by another process after veltra loaded it"),
+            std::string::npos)
+      << refused;
+  EXPECT_NE(refused.find("run the edit again"), std::string::npos) << refused;
+  shell.Type(kNewWord + "\n");
+  EXPECT_NE(shell.ReadUntil("veltra> ").find("physician"), std::string::npos)
+      << "the shell sees the other process's record";
+
+  shell.Type("edit append " + second.string() + "\n");
+  EXPECT_NE(shell.ReadUntil("veltra> ").find("now record"), std::string::npos);
+  shell.Type("quit\n");
+  EXPECT_EQ(shell.Wait(), 0);
+  EXPECT_EQ(VeltraJson({"show", kWord}, 0, copy.path().string())["records"].size(), 2u);
+  EXPECT_EQ(Veltra({"search", kNewWord}, copy.path().string()).status, 0);
+}
+
 }  // namespace
 }  // namespace veltra_test

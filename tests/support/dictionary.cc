@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/le_bytes.h"
+#include "engine/messages.h"
 #include "files/image_builder.h"
 #include "files/index_image.h"
 #include "files/name_tables.h"
@@ -189,9 +190,9 @@ void Dictionary::Write() const {
   }
   builder.SetTrees(tree_starts, tree_area.data(), tree_area.size());
 
-  std::string rule;
-  const std::unique_ptr<FileBuffer> image = builder.Build(&rule);
-  if (image == nullptr) RefuseImage(rule);
+  std::string message;
+  const std::unique_ptr<FileBuffer> image = builder.Build(&message);
+  if (image == nullptr) FatalMessage(message.c_str());
   WriteIndexImage(*image);
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/knowledge_base.h"
 #include "support/gbk.h"
@@ -54,6 +55,18 @@ const Entry& Word(const std::string& wc) {
   }
   ADD_FAILURE() << "no test word " << wc;
   std::abort();
+}
+
+std::vector<std::string> WordsOnDisk() {
+  auto kb = std::make_unique<KnowledgeBase>();
+  EXPECT_TRUE(kb->LoadData(nullptr, VELTRA_LOAD_ALL));
+  std::vector<std::string> words;
+  char buffer[VELTRA_ITEM_BUFFER_SIZE];
+  for (int32_t id = 1; id <= kb->GetRecordCount(); ++id) {
+    const char* wc = kb->GetItem(static_cast<uint32_t>(id), VELTRA_ITEM_WC, buffer);
+    words.push_back(wc == nullptr ? "(null)" : Utf8(wc));
+  }
+  return words;
 }
 
 EditSession::EditSession() : EditSession(SevenWords()) {}

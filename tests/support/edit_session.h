@@ -23,6 +23,10 @@ const std::vector<Entry>& MoreWords();
 // The entry of SevenWords() or MoreWords() with this W_C (UTF-8).
 const Entry& Word(const std::string& wc);
 
+// The W_C (UTF-8) of every record of the Veltra.idx in the current directory, in id order, as a
+// fresh engine loads it.
+std::vector<std::string> WordsOnDisk();
+
 class EditSession {
  public:
   // Writes SevenWords() (or entries) with every name of MoreWords(), and loads them.

@@ -23,6 +23,7 @@
 #include "compiler/source_file.h"
 #include "compiler/tree_file.h"
 #include "engine/knowledge_base.h"
+#include "engine/messages.h"
 #include "files/image_builder.h"
 #include "files/index_image.h"
 #include "platform/env.h"
@@ -255,9 +256,9 @@ bool WriteEmptyImage(const Sources& sources, Diagnostics* diag, CompileSummary* 
   builder.SetValuePairs(value_pairs.count, value_pairs.keys.data(), value_pairs.values.data());
   builder.SetHeadPairs(head_pairs.count, head_pairs.keys.data(), head_pairs.values.data());
   builder.SetTrees(trees.starts, trees.bytes.data(), trees.bytes.size());
-  std::string rule;
-  const std::unique_ptr<FileBuffer> image = builder.Build(&rule);
-  if (image == nullptr) RefuseImage(rule);
+  std::string message;
+  const std::unique_ptr<FileBuffer> image = builder.Build(&message);
+  if (image == nullptr) FatalMessage(message.c_str());
   WriteIndexImage(*image);
   return true;
 }

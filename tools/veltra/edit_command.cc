@@ -213,6 +213,27 @@ void Report(const Output& out, Operation operation, const std::vector<Unit>& uni
   out.Columns(rows, 2, true);
 }
 
+// The one line for a commit that wrote nothing, from what the library said.
+std::string CommitFailure(const std::vector<std::string>& said,
+                          const std::filesystem::path& folder) {
+  if (said.empty()) {
+    return "the commit failed (an edit that leaves no record is refused); " + folder.string() +
+           " is unchanged";
+  }
+  std::string why;
+  bool changed = false;
+  for (const std::string& line : said) {
+    why += (why.empty() ? "" : "; ") + line;
+    changed = changed || line.find("changed by another process") != std::string::npos;
+  }
+  if (changed) {
+    return "the commit failed: Veltra.idx in " + folder.string() +
+           " was changed by another process after veltra loaded it; nothing was written, and "
+           "the dictionary is now loaded with that change: run the edit again";
+  }
+  return "the commit failed: " + why + "; " + folder.string() + " is unchanged";
+}
+
 int Edit(Session& session, const EditOptions& options) {
   Dictionary& dictionary = session.dictionary();
   const Output& out = session.out();
@@ -253,12 +274,13 @@ int Edit(Session& session, const EditOptions& options) {
   if (commit) {
     if (sys::IsTerminal(2))
       std::cerr << "veltra: committing to " << dictionary.folder().string() << "\n";
-    count = dictionary.Commit();
+    std::vector<std::string> said;
+    count = dictionary.Commit(&said);
     if (count == 0) {
-      // The library keeps its old tables and file when the merge leaves no record.
+      // The library wrote nothing and kept what was staged; drop it, so that no later commit
+      // of this session applies it. After another process's commit, the reload brings it in.
       dictionary.Reload();
-      throw InputError("the commit failed (an edit that leaves no record is refused); " +
-                       dictionary.folder().string() + " is unchanged");
+      throw InputError(CommitFailure(said, dictionary.folder()));
     }
     for (Unit& unit : units) {
       if (!unit.reason.empty() || options.operation == Operation::kDelete) continue;

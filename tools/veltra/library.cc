@@ -77,7 +77,11 @@ Dictionary::Dictionary(const fs::path& folder) {
   Load();
 }
 
-void Dictionary::Reload() { Load(); }
+void Dictionary::Reload() {
+  reload_failed_ = true;
+  Load();
+  reload_failed_ = false;
+}
 
 void Dictionary::Load() {
   // The library ends the process on a file it cannot open: check both before it tries.
@@ -132,11 +136,21 @@ Record Dictionary::Read(int32_t id) const {
   return ParseUnit(buffer, id);
 }
 
-int32_t Dictionary::Commit() {
+int32_t Dictionary::Commit(std::vector<std::string>* said) {
+  if (reload_failed_) {
+    throw InputError("the dictionary in " + folder_.string() +
+                     " could not be loaded again after an edit, so edits given up may still "
+                     "be staged; nothing is committed until veltra starts again");
+  }
   folder_in_use = folder_.string();
   sys::WorkingDirectory inside(folder_);
-  const int32_t count = LibraryCall([] { return VCommitUpdatedUnit(); });
-  if (count > 0) record_count_ = count;
+  LibraryMessages messages;
+  const int32_t count = VCommitUpdatedUnit();
+  *said = messages.Take();
+  if (count > 0) {
+    record_count_ = count;
+    ShowLibraryMessages(*said);
+  }
   return count;
 }
 

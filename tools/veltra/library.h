@@ -72,7 +72,9 @@ class Dictionary {
   // folder when it cannot.
   explicit Dictionary(const std::filesystem::path& folder);
 
-  // Loads the files again, dropping every staged edit.
+  // Loads the files again, dropping every staged edit. When that fails the library keeps
+  // the dictionary it had, staged edits and all: then every later Commit is refused, so that
+  // edits the user has given up are never committed, and InputError says why.
   void Reload();
 
   const std::filesystem::path& folder() const { return folder_; }
@@ -82,14 +84,18 @@ class Dictionary {
   // Record id as the library renders it (staged edits included).
   Record Read(int32_t id) const;
 
-  // Applies the staged edits and rewrites Veltra.idx; returns the new record count, or 0.
-  int32_t Commit();
+  // Applies the staged edits and rewrites Veltra.idx; returns the new record count, or 0
+  // with what the library said in *said (nothing when no record would be left). Nothing is
+  // written then and the edits stay staged: Veltra.idx was changed by another process since
+  // the load, a limit of the format was reached, a file could not be read or written.
+  int32_t Commit(std::vector<std::string>* said);
 
  private:
   void Load();
 
   std::filesystem::path folder_;
   int32_t record_count_ = 0;
+  bool reload_failed_ = false;
 };
 
 // The text unit of a record as the library takes it: GBK, the eight tagged lines, CR LF.
