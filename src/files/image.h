@@ -2,9 +2,9 @@
 //
 // The Image owns the bytes of one Veltra.idx (layout in files/index_image_format.h) in the
 // buffer the platform layer chose, and nothing ever writes to them: every table the engine
-// searches is a view into those bytes, which is what lets them be a read-only mapping and be
-// read by several threads at once. Beside them it holds the search aids built from its
-// records when it is made (search/search_aids.h), immutable too.
+// searches is a view into those bytes, which is what lets them be read by several threads at
+// once. Beside them it holds the search aids built from its records (search/search_aids.h),
+// each part the first time a search needs it, and immutable once built.
 #pragma once
 
 #include <cstddef>

@@ -27,8 +27,8 @@ enum class FileStatus {
 };
 
 // The bytes of a file held in memory: owned, and never written once handed out. How they are
-// held (a heap copy, a read-only mapping, huge pages) is the Env's business, so the library
-// reads them only through data() and size().
+// held (the heap, huge pages) is the Env's business, so the library reads them only through
+// data() and size().
 class FileBuffer {
  public:
   virtual ~FileBuffer() = default;
@@ -79,20 +79,12 @@ class Env {
   // The environment of the system the library was built for; it lives as long as the process.
   static Env& Default();
 
-  // Reads the whole file name into *out. kTooLong, without reading, when it holds more than
-  // max_size bytes.
+  // Reads the whole file name into *out: memory of the library's own, which no other program
+  // can change or take away, and which is never written once handed out. kTooLong, without
+  // reading, when it holds more than max_size bytes. (A file is never mapped: another program
+  // truncating a mapped file in place would make a read past its new end kill the process.)
   virtual FileStatus ReadFile(const char* name, size_t max_size,
                               std::unique_ptr<FileBuffer>* out) = 0;
-
-  // Like ReadFile, for a file that is only read and stays in memory as long as it is in use:
-  // the bytes may be a read-only mapping of the file instead of a copy. A mapping costs
-  // neither the copy nor fresh memory, and stays valid when the file is replaced or removed
-  // (ReplaceFile renames a new file over it); but a file rewritten in place (truncated, or
-  // written through its name) while mapped changes the bytes under the reader, and access to a
-  // page past a truncated end ends the process. The POSIX Env maps, with every page read in
-  // first; the Windows Env copies, since Windows would refuse to replace a mapped file.
-  virtual FileStatus MapFile(const char* name, size_t max_size,
-                             std::unique_ptr<FileBuffer>* out) = 0;
 
   // Creates or truncates name and writes size bytes into it.
   virtual FileStatus WriteFile(const char* name, const void* data, size_t size) = 0;

@@ -71,15 +71,49 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
-// The bytes of a file as a private, read-only mapping.
-class MappedBuffer final : public FileBuffer {
+// Anonymous memory of a large file's bytes, in 2 MB pages where the system gives them: a
+// read into fresh memory costs a page fault per 4 KB page otherwise, which dominates a load.
+// Made read-only once filled.
+class PageBuffer final : public FileBuffer {
  public:
-  MappedBuffer(void* map, size_t size) {
-    data_ = static_cast<const uint8_t*>(map);
+  static constexpr size_t kHugePage = size_t{2} << 20;
+
+  // Null when the memory cannot be had.
+  static std::unique_ptr<PageBuffer> Make(size_t size) {
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t length = (size + page - 1) / page * page;
+    // One huge page more, to start on a huge page boundary; the rest is given back.
+    void* reserved = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) return nullptr;
+    const auto base = reinterpret_cast<uintptr_t>(reserved);
+    const uintptr_t start = (base + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+    if (start > base) munmap(reserved, start - base);
+    munmap(reinterpret_cast<void*>(start + length), base + kHugePage - start);
+#ifdef MADV_HUGEPAGE
+    // A hint the system may ignore. Only the whole huge pages: the tail stays in small pages,
+    // so that the memory held stays within a page of the file's size.
+    madvise(reinterpret_cast<void*>(start), size / kHugePage * kHugePage, MADV_HUGEPAGE);
+#endif
+    return std::unique_ptr<PageBuffer>(
+        new PageBuffer(reinterpret_cast<uint8_t*>(start), size, length));
+  }
+  ~PageBuffer() override { munmap(bytes_, length_); }
+
+  uint8_t* mutable_data() { return bytes_; }
+  void Seal() { mprotect(bytes_, length_, PROT_READ); }
+
+ private:
+  PageBuffer(uint8_t* bytes, size_t size, size_t length) : bytes_(bytes), length_(length) {
+    data_ = bytes;
     size_ = size;
   }
-  ~MappedBuffer() override { munmap(const_cast<uint8_t*>(data_), size_); }
+  uint8_t* bytes_;
+  size_t length_;
 };
+
+// Files from this size on go to a PageBuffer; smaller ones to the heap.
+constexpr size_t kPageBufferFrom = PageBuffer::kHugePage;
 
 class PosixFileLock final : public FileLock {
  public:
@@ -100,7 +134,7 @@ class PosixEnv final : public Env {
     const int fd = OpenFile(name, O_RDONLY);
     if (fd < 0) return FileStatus::kCannotOpen;
     FileStatus status = FileStatus::kOk;
-    std::unique_ptr<HeapBuffer> buffer;
+    std::unique_ptr<FileBuffer> buffer;
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_size < 0) {
       status = FileStatus::kSizeUnknown;
@@ -108,45 +142,32 @@ class PosixEnv final : public Env {
       status = FileStatus::kTooLong;
     } else {
       const auto size = static_cast<size_t>(st.st_size);
-      try {
-        buffer = std::make_unique<HeapBuffer>(size, HeapBuffer::kUninitialized);
-      } catch (const std::bad_alloc&) {
-        status = FileStatus::kNoMemory;
-      }
-      if (buffer != nullptr && !ReadAll(fd, buffer->mutable_data(), size)) {
-        status = FileStatus::kShortRead;
+      if (size >= kPageBufferFrom) {
+        std::unique_ptr<PageBuffer> pages = PageBuffer::Make(size);
+        if (pages == nullptr) {
+          status = FileStatus::kNoMemory;
+        } else if (!ReadAll(fd, pages->mutable_data(), size)) {
+          status = FileStatus::kShortRead;
+        } else {
+          pages->Seal();
+          buffer = std::move(pages);
+        }
+      } else {
+        std::unique_ptr<HeapBuffer> heap;
+        try {
+          heap = std::make_unique<HeapBuffer>(size, HeapBuffer::kUninitialized);
+        } catch (const std::bad_alloc&) {
+          status = FileStatus::kNoMemory;
+        }
+        if (heap != nullptr && !ReadAll(fd, heap->mutable_data(), size)) {
+          status = FileStatus::kShortRead;
+        }
+        buffer = std::move(heap);
       }
     }
     if (close(fd) != 0) return FileStatus::kCannotFinish;
     if (status == FileStatus::kOk) *out = std::move(buffer);
     return status;
-  }
-
-  FileStatus MapFile(const char* name, size_t max_size, std::unique_ptr<FileBuffer>* out) override {
-    const int fd = OpenFile(name, O_RDONLY);
-    if (fd < 0) return FileStatus::kCannotOpen;
-    struct stat st;
-    void* map = MAP_FAILED;
-    size_t size = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<uint64_t>(st.st_size) <= max_size) {
-      size = static_cast<size_t>(st.st_size);
-      int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-      // Every page in at once, rather than a fault for each on first use.
-      flags |= MAP_POPULATE;
-#endif
-      map = mmap(nullptr, size, PROT_READ, flags, fd, 0);
-    }
-    if (close(fd) != 0) {
-      if (map != MAP_FAILED) munmap(map, size);
-      return FileStatus::kCannotFinish;
-    }
-    // An empty file, one that is too long or one the system will not map is read instead,
-    // which reports what is wrong with it.
-    if (map == MAP_FAILED) return ReadFile(name, max_size, out);
-    *out = std::make_unique<MappedBuffer>(map, size);
-    return FileStatus::kOk;
   }
 
   FileStatus WriteFile(const char* name, const void* data, size_t size) override {

@@ -157,10 +157,6 @@ class WindowsEnv final : public Env {
 
   // A copy: Windows refuses to replace or delete a file while a view of it is mapped, and a
   // commit replaces Veltra.idx while its old image is still loaded.
-  FileStatus MapFile(const char* name, size_t max_size, std::unique_ptr<FileBuffer>* out) override {
-    return ReadFile(name, max_size, out);
-  }
-
   FileStatus WriteFile(const char* name, const void* data, size_t size) override {
     std::wstring wide;
     if (!Widen(name, std::strlen(name), &wide)) return FileStatus::kCannotOpen;
