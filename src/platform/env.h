@@ -44,16 +44,21 @@ class FileBuffer {
   size_t size_ = 0;
 };
 
-// A heap buffer that its maker fills before handing it on as a FileBuffer.
-class HeapBuffer final : public FileBuffer {
+// Memory that its maker fills before handing it on as a FileBuffer. A large buffer is pages of
+// its own (platform/pages.h), a small one comes from the heap.
+class MemoryBuffer final : public FileBuffer {
  public:
   enum Fill { kZeroed, kUninitialized };  // kUninitialized: for a maker that writes every byte
   // Throws std::bad_alloc when the memory cannot be had.
-  explicit HeapBuffer(size_t size, Fill fill = kZeroed);
-  uint8_t* mutable_data() { return bytes_.get(); }
+  explicit MemoryBuffer(size_t size, Fill fill = kZeroed);
+  ~MemoryBuffer() override;
+  uint8_t* mutable_data() { return bytes_; }
+  // Makes the bytes read-only, where the system can: for a maker that is done writing.
+  void Seal();
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
+  uint8_t* bytes_ = nullptr;
+  size_t reserved_ = 0;  // the size of its pages; 0 for heap memory
 };
 
 // Who a file is, as far as the system tells: a file replaced or rewritten in between has

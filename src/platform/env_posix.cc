@@ -15,6 +15,7 @@
 #include <new>
 
 #include "platform/env.h"
+#include "platform/pages.h"
 #include "platform/temp_names.h"
 
 namespace veltra {
@@ -25,6 +26,12 @@ int OpenFile(const char* name, int flags, mode_t mode = 0) {
     const int fd = open(name, flags | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+// size rounded up to whole small pages.
+size_t PageLength(size_t size) {
+  static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return (size + page - 1) / page * page;
 }
 
 bool ReadAll(int fd, uint8_t* bytes, size_t size) {
@@ -71,49 +78,36 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
-// Anonymous memory of a large file's bytes, in 2 MB pages where the system gives them: a
-// read into fresh memory costs a page fault per 4 KB page otherwise, which dominates a load.
-// Made read-only once filled.
-class PageBuffer final : public FileBuffer {
- public:
-  static constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
 
-  // Null when the memory cannot be had.
-  static std::unique_ptr<PageBuffer> Make(size_t size) {
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t length = (size + page - 1) / page * page;
-    // One huge page more, to start on a huge page boundary; the rest is given back.
-    void* reserved = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (reserved == MAP_FAILED) return nullptr;
-    const auto base = reinterpret_cast<uintptr_t>(reserved);
-    const uintptr_t start = (base + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
-    if (start > base) munmap(reserved, start - base);
-    munmap(reinterpret_cast<void*>(start + length), base + kHugePage - start);
+}  // namespace
+
+// An anonymous mapping that starts on a huge page boundary. Only its whole huge pages are
+// offered to the system as such, so that the memory it holds stays within a small page of its
+// size.
+void* AllocatePages(size_t size) {
+  const size_t length = PageLength(size);
+  // One huge page more, to start on a boundary; the rest is given back.
+  void* reserved =
+      mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (reserved == MAP_FAILED) throw std::bad_alloc();
+  const auto base = reinterpret_cast<uintptr_t>(reserved);
+  const uintptr_t start = (base + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (start > base) munmap(reserved, start - base);
+  munmap(reinterpret_cast<void*>(start + length), base + kHugePage - start);
 #ifdef MADV_HUGEPAGE
-    // A hint the system may ignore. Only the whole huge pages: the tail stays in small pages,
-    // so that the memory held stays within a page of the file's size.
+  if (size >= kHugePage) {
     madvise(reinterpret_cast<void*>(start), size / kHugePage * kHugePage, MADV_HUGEPAGE);
+  }
 #endif
-    return std::unique_ptr<PageBuffer>(
-        new PageBuffer(reinterpret_cast<uint8_t*>(start), size, length));
-  }
-  ~PageBuffer() override { munmap(bytes_, length_); }
+  return reinterpret_cast<void*>(start);
+}
 
-  uint8_t* mutable_data() { return bytes_; }
-  void Seal() { mprotect(bytes_, length_, PROT_READ); }
+void FreePages(void* pages, size_t size) { munmap(pages, PageLength(size)); }
 
- private:
-  PageBuffer(uint8_t* bytes, size_t size, size_t length) : bytes_(bytes), length_(length) {
-    data_ = bytes;
-    size_ = size;
-  }
-  uint8_t* bytes_;
-  size_t length_;
-};
+void SealPages(void* pages, size_t size) { mprotect(pages, PageLength(size), PROT_READ); }
 
-// Files from this size on go to a PageBuffer; smaller ones to the heap.
-constexpr size_t kPageBufferFrom = PageBuffer::kHugePage;
+namespace {
 
 class PosixFileLock final : public FileLock {
  public:
@@ -134,7 +128,7 @@ class PosixEnv final : public Env {
     const int fd = OpenFile(name, O_RDONLY);
     if (fd < 0) return FileStatus::kCannotOpen;
     FileStatus status = FileStatus::kOk;
-    std::unique_ptr<FileBuffer> buffer;
+    std::unique_ptr<MemoryBuffer> buffer;
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_size < 0) {
       status = FileStatus::kSizeUnknown;
@@ -142,28 +136,17 @@ class PosixEnv final : public Env {
       status = FileStatus::kTooLong;
     } else {
       const auto size = static_cast<size_t>(st.st_size);
-      if (size >= kPageBufferFrom) {
-        std::unique_ptr<PageBuffer> pages = PageBuffer::Make(size);
-        if (pages == nullptr) {
-          status = FileStatus::kNoMemory;
-        } else if (!ReadAll(fd, pages->mutable_data(), size)) {
-          status = FileStatus::kShortRead;
-        } else {
-          pages->Seal();
-          buffer = std::move(pages);
-        }
-      } else {
-        std::unique_ptr<HeapBuffer> heap;
-        try {
-          heap = std::make_unique<HeapBuffer>(size, HeapBuffer::kUninitialized);
-        } catch (const std::bad_alloc&) {
-          status = FileStatus::kNoMemory;
-        }
-        if (heap != nullptr && !ReadAll(fd, heap->mutable_data(), size)) {
-          status = FileStatus::kShortRead;
-        }
-        buffer = std::move(heap);
+      std::unique_ptr<MemoryBuffer> bytes;
+      try {
+        bytes = std::make_unique<MemoryBuffer>(size, MemoryBuffer::kUninitialized);
+      } catch (const std::bad_alloc&) {
+        status = FileStatus::kNoMemory;
       }
+      if (bytes != nullptr && !ReadAll(fd, bytes->mutable_data(), size)) {
+        status = FileStatus::kShortRead;
+      }
+      if (bytes != nullptr) bytes->Seal();
+      buffer = std::move(bytes);
     }
     if (close(fd) != 0) return FileStatus::kCannotFinish;
     if (status == FileStatus::kOk) *out = std::move(buffer);

@@ -85,7 +85,7 @@ void ForEachDistinctWordKey(const char* text, F f) {
 }
 
 // A zeroed postings array of total ids in bytes.
-Int32Array NewPostings(std::vector<uint8_t>* bytes, int32_t total) {
+Int32Array NewPostings(PageBytes* bytes, int32_t total) {
   bytes->assign(4 * static_cast<size_t>(total), 0);
   return Int32Array(bytes->data());
 }
@@ -118,7 +118,7 @@ std::vector<int32_t> StartsOf(const std::vector<uint32_t>& counts, int last) {
   return starts;
 }
 
-void StoreStarts(const std::vector<int32_t>& starts, std::vector<uint8_t>* bytes) {
+void StoreStarts(const std::vector<int32_t>& starts, PageBytes* bytes) {
   bytes->assign(4 * starts.size(), 0);
   Int32Array out(bytes->data());
   for (size_t k = 0; k < starts.size(); ++k) out.Set(k, starts[k]);
