@@ -2,8 +2,9 @@
 //
 // Each index is a start table of prefix sums and a flat postings array of record ids. A
 // counting pass over the records fills the start table; a filling pass allocates the postings
-// at their exact length and drops each id into the next free slot of its run. Records are
-// walked in id order, so every run comes out ascending without sorting.
+// at their exact length and drops each id into the next free slot of its run (for characters
+// and word keys, from the keys the counting pass kept). Records are walked in id order, so
+// every run comes out ascending without sorting.
 #include "search/search_indexes.h"
 
 #include <cstddef>
@@ -100,6 +101,24 @@ bool Post(Int32Array postings, int32_t start, int32_t end, uint32_t& filled, int
   return true;
 }
 
+// A key met in a record, kept from the counting pass so that the filling pass need not split
+// the texts again.
+struct Posting {
+  int32_t key, id;
+};
+using PostingList = std::vector<Posting, PageAllocator<Posting>>;  // given back when done
+
+// Posts every id under its key, in the order met. False when the runs overlap.
+bool PostAll(const PostingList& met, const std::vector<int32_t>& starts, Int32Array postings) {
+  std::vector<uint32_t> filled(starts.size(), 0);
+  bool posted = true;
+  for (const Posting& p : met) {
+    const auto k = static_cast<size_t>(p.key);
+    posted = Post(postings, starts[k], starts[k + 1], filled[k], p.id) && posted;
+  }
+  return posted;
+}
+
 // starts[0] = 0 and starts[k] = starts[k - 1] + counts[k - 1] for k up to last.
 template <typename Store>
 void PrefixSums(const std::vector<uint32_t>& counts, int last, Store store) {
@@ -155,25 +174,20 @@ const char* BuildCharIndex(const RecordSet& records, SearchIndexes* out) {
   int32_t stamp = 0;
   char wc[kFieldBufferSize];
   bool too_many = false;
+  PostingList posted_in_order;
+  posted_in_order.reserve(4 * static_cast<size_t>(records.count));
   ForEachRecord(records, [&](const RecordCursor& cursor) {
+    const int32_t id = cursor.GetNo();
     ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
       too_many = too_many || counts[code] == kMaxPostingsPerKey;
       ++counts[code];
+      posted_in_order.push_back({code, id});
     });
   });
   if (too_many) return kMsgTooManyPostings;
   const std::vector<int32_t> starts = StartsOf(counts, kLastCharCode);
   const Int32Array postings = NewPostings(&out->char_postings, starts[kLastCharCode]);
-  std::vector<uint32_t> filled(kCharCodeCount, 0);
-  seen.assign(kCharCodeCount, 0);
-  stamp = 0;
-  bool posted = true;
-  ForEachRecord(records, [&](const RecordCursor& cursor) {
-    ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
-      posted =
-          Post(postings, starts[code], starts[code + 1], filled[code], cursor.GetNo()) && posted;
-    });
-  });
+  const bool posted = PostAll(posted_in_order, starts, postings);
   StoreStarts(starts, &out->char_starts);
   return posted ? nullptr : kMsgIndexOverlap;
 }
@@ -182,22 +196,21 @@ const char* BuildCharIndex(const RecordSet& records, SearchIndexes* out) {
 const char* BuildWordKeyIndex(const RecordSet& records, SearchIndexes* out) {
   std::vector<uint32_t> counts(kWordKeyCount, 0);
   char we[kFieldBufferSize];
+  PostingList posted_in_order;
+  posted_in_order.reserve(2 * static_cast<size_t>(records.count));
   ForEachRecord(records, [&](const RecordCursor& cursor) {
-    ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) { ++counts[key]; });
+    const int32_t id = cursor.GetNo();
+    ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) {
+      ++counts[key];
+      posted_in_order.push_back({key, id});
+    });
   });
   const std::vector<int32_t> starts = StartsOf(counts, kWordKeyLast);
   // Only the entries in use are written; the caller's entries after them stay as they are.
   Int32Array stored(out->word_key_starts.data());
   for (size_t k = 0; k < starts.size(); ++k) stored.Set(k, starts[k]);
   const Int32Array postings = NewPostings(&out->word_key_postings, starts[kWordKeyLast]);
-  std::vector<uint32_t> filled(kWordKeyCount, 0);
-  bool posted = true;
-  ForEachRecord(records, [&](const RecordCursor& cursor) {
-    ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) {
-      posted = Post(postings, starts[key], starts[key + 1], filled[key], cursor.GetNo()) && posted;
-    });
-  });
-  return posted ? nullptr : kMsgIndexOverlap;
+  return PostAll(posted_in_order, starts, postings) ? nullptr : kMsgIndexOverlap;
 }
 
 }  // namespace
