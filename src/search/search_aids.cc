@@ -171,7 +171,8 @@ void SearchAids::BuildEnglish() const {
       for (size_t i = 0; i < size; ++i) ++counts[((sorted[i].key >> shift) & 0xFF) + 1];
       if (size == 0 || counts[((sorted[0].key >> shift) & 0xFF) + 1] == size) continue;
       for (int d = 0; d < 256; ++d) counts[d + 1] += counts[d];
-      for (size_t i = 0; i < size; ++i) spare[counts[(sorted[i].key >> shift) & 0xFF]++] = sorted[i];
+      for (size_t i = 0; i < size; ++i)
+        spare[counts[(sorted[i].key >> shift) & 0xFF]++] = sorted[i];
       sorted.swap(spare);
     }
     spare.reset();
