@@ -90,9 +90,10 @@ struct Fixture {
   veltra::test::TempDir dir;
 };
 
+// Destroyed at exit, which removes its folder.
 Fixture& Dictionary() {
-  static Fixture* fixture = new Fixture();
-  return *fixture;
+  static Fixture fixture;
+  return fixture;
 }
 
 int32_t IdOfWord(const std::string& gbk) {

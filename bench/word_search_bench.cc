@@ -35,8 +35,8 @@ struct Queries {
 // Builds the dictionary in a temporary directory once and loads it.
 const Queries& Setup() {
   static const Queries* queries = [] {
-    static veltra::test::TempDir* dir = new veltra::test::TempDir();
-    (void)dir;
+    // Removed at exit with the dictionary in it.
+    static veltra::test::TempDir dir;
     std::mt19937 random(20240601);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     std::vector<std::string> chars;  // UTF-8, from the first level of GBK characters

@@ -397,7 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     veltra::test::WriteFile("VeltraCDR.idx", fixture_names);
     files_changed = false;
   }
-  auto bytes = std::make_unique<veltra::HeapBuffer>(fixture_image.size());
+  auto bytes = std::make_unique<veltra::MemoryBuffer>(fixture_image.size());
   std::memcpy(bytes->mutable_data(), fixture_image.data(), fixture_image.size());
   Engine().AdoptImage(std::make_unique<const veltra::Image>(std::move(bytes)));
   Input in(data, size);

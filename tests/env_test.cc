@@ -45,6 +45,25 @@ TEST(Env, ReadsWholeFilesAndRefusesLongerOnes) {
   EXPECT_EQ(file->size(), 0u);
 }
 
+// A loaded dictionary outlives whatever another program does to its file: the bytes read stay
+// whole and readable when the file is truncated in place and written over. Both sizes: small
+// files and large ones are held differently.
+TEST(Env, ReadBytesSurviveTheFileTruncatedInPlace) {
+  test::TempDir dir;
+  Env& env = Env::Default();
+  for (const size_t size : {size_t{70000}, size_t{5} << 20}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+    WriteFile("data", bytes);
+    std::unique_ptr<FileBuffer> file;
+    ASSERT_EQ(env.ReadFile("data", size, &file), FileStatus::kOk);
+    std::filesystem::resize_file("data", 0);
+    WriteFile("data", "\xc8\xcb");  // rewritten through its name, shorter
+    ASSERT_EQ(file->size(), size);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->data()), file->size()), bytes);
+  }
+}
+
 TEST(Env, WriteFileTruncatesAndReportsWhatFailed) {
   test::TempDir dir;
   Env& env = Env::Default();

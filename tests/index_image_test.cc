@@ -215,7 +215,7 @@ struct Tables {
   // Lays out and writes the parts as Veltra.idx, refusing them as a commit would.
   static void Rewrite(const ImageParts& parts) {
     std::string rule;
-    const std::unique_ptr<HeapBuffer> image = LayOutImage(parts, &rule);
+    const std::unique_ptr<MemoryBuffer> image = LayOutImage(parts, &rule);
     if (image == nullptr) RefuseImage(rule);
     WriteIndexImage(*image);
   }

@@ -70,7 +70,7 @@ class SearchIndexes : public testing::Test {
         &indexes_);
   }
 
-  static Int32View View(const std::vector<uint8_t>& bytes) { return Int32View(bytes.data()); }
+  static Int32View View(const PageBytes& bytes) { return Int32View(bytes.data()); }
   static std::vector<int32_t> Run(Int32View postings, int32_t start, int32_t end) {
     std::vector<int32_t> ids;
     for (int32_t i = start; i < end; ++i) ids.push_back(postings[i]);

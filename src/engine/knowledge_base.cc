@@ -11,6 +11,7 @@ KnowledgeBase::KnowledgeBase() = default;
 KnowledgeBase::~KnowledgeBase() = default;
 
 void KnowledgeBase::Empty() {
+  ForgetCounts();
   image_.reset();
   image_origin_.reset();
   std::memset(names_.sememes, 0, sizeof names_.sememes);
@@ -24,6 +25,7 @@ void KnowledgeBase::Empty() {
 
 void KnowledgeBase::AdoptImage(std::unique_ptr<const Image> image,
                                std::optional<FileIdentity> origin) {
+  ForgetCounts();
   image_ = std::move(image);
   image_origin_ = origin;
   edits_.Clear();

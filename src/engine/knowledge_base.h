@@ -11,6 +11,7 @@
 // work buffers in the call, so searches share no mutable state.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,7 @@
 namespace veltra {
 
 struct DefItems;
+struct EnglishQuery;
 
 class KnowledgeBase {
  public:
@@ -109,6 +111,9 @@ class KnowledgeBase {
   // gives up at its limit. Both set hits->record_area.
   int32_t ChineseCandidates(const char* query, HitList* hits, int32_t* candidates) const;
   int32_t EnglishCandidates(const char* query, HitList* hits, int32_t* candidates) const;
+  // The same for a query already split (search/word_keys.h).
+  int32_t EnglishCandidates(const char* query, const EnglishQuery& split,
+                            int32_t* candidates) const;
   // Writes the candidates that match by mode to hits->ids (candidates may be hits->ids).
   void FilterByMode(const char* query, HitList* hits, const int32_t* candidates, int32_t count,
                     int32_t mode) const;
@@ -118,6 +123,10 @@ class KnowledgeBase {
   // records reach a result.
   bool IsCurrentId(int32_t id) const {
     return id >= 1 && id <= GetRecordCount() && RecordNo(id) >= 0;
+  }
+  // The same for a record of the loaded image, by its bytes (its NO is its id).
+  bool IsCurrentRecord(const uint8_t* record) const {
+    return edits_.marks().NoOf(LoadLe32(record + 1)) >= 0;
   }
   void OrderHitListByChinese(HitList* hits) const;
   void OrderHitListByEnglish(HitList* hits) const;
@@ -184,6 +193,10 @@ class KnowledgeBase {
 
  private:
   int32_t TreeStart(int32_t tree) const { return image_ != nullptr ? image_->tree_start(tree) : 0; }
+  // Forgets the kept statistics, whenever the image or the name tables change.
+  void ForgetCounts() const {
+    for (auto& count : counts_) count.store(-1, std::memory_order_relaxed);
+  }
 
   NameTableSet names_;
   uint16_t key_sememes_[kKeySememeCount] = {};
@@ -192,6 +205,9 @@ class KnowledgeBase {
   std::optional<FileIdentity> image_origin_;
   EditSession edits_;
   TreeState tree_;
+  // The four statistics of the image and name tables as they are, once counted (-1: not
+  // yet); the image is immutable, so they change only with it, the names or the marks.
+  mutable std::atomic<int32_t> counts_[4] = {-1, -1, -1, -1};
 };
 
 // The library's single instance, made on first use, so that no order of static

@@ -30,6 +30,7 @@ Image::Image(std::unique_ptr<FileBuffer> checked) : bytes_(std::move(checked)) {
   for (int t = 0; t < kTrees; ++t) tree_starts_[t] = tree_starts[static_cast<size_t>(t)];
   tree_area_ = section(kSectionTreeArea);
   tree_area_size_ = section_size(kSectionTreeArea);
+  aids_ = std::make_unique<SearchAids>(records_, char_starts_, word_key_starts_);
 }
 
 const uint8_t* Image::section(int k) const {

@@ -2,8 +2,9 @@
 //
 // The Image owns the bytes of one Veltra.idx (layout in files/index_image_format.h) in the
 // buffer the platform layer chose, and nothing ever writes to them: every table the engine
-// searches is a view into those bytes, which is what lets them be a read-only mapping and be
-// read by several threads at once.
+// searches is a view into those bytes, which is what lets them be read by several threads at
+// once. Beside them it holds the search aids built from its records (search/search_aids.h),
+// each part the first time a search needs it, and immutable once built.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "engine/le_bytes.h"
 #include "platform/env.h"
 #include "records/record_set.h"
+#include "search/search_aids.h"
 
 namespace veltra {
 
@@ -53,6 +55,8 @@ class Image {
   const uint8_t* tree_area() const { return tree_area_; }
   size_t tree_area_size() const { return tree_area_size_; }
 
+  const SearchAids& aids() const { return *aids_; }
+
   // The bytes of section k (1 to 14) and their number.
   const uint8_t* section(int k) const;
   size_t section_size(int k) const;
@@ -70,6 +74,7 @@ class Image {
   int32_t tree_starts_[kTrees] = {};
   const uint8_t* tree_area_ = nullptr;
   size_t tree_area_size_ = 0;
+  std::unique_ptr<SearchAids> aids_;
 };
 
 }  // namespace veltra

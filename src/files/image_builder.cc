@@ -77,7 +77,7 @@ void ImageBuilder::CarryOver(const Image& image) {
   word_key_tail_.assign(tail, tail + kWordKeyTailBytes);
 }
 
-std::unique_ptr<FileBuffer> ImageBuilder::Build(std::string* message) const {
+std::unique_ptr<FileBuffer> ImageBuilder::Build(std::string* message) {
   SearchIndexes indexes;
   indexes.word_key_starts.assign(kWordKeyStartsBytes, 0);
   std::memcpy(indexes.word_key_starts.data() + 4 * (kWordKeyLast + 1), word_key_tail_.data(),
@@ -93,9 +93,7 @@ std::unique_ptr<FileBuffer> ImageBuilder::Build(std::string* message) const {
   parts.record_count = count_;
   parts.value_pair_count = value_pairs_.count;
   parts.head_pair_count = head_pairs_.count;
-  auto span = [](const std::vector<uint8_t>& bytes) {
-    return ByteSpan{bytes.data(), bytes.size()};
-  };
+  auto span = [](const auto& bytes) { return ByteSpan{bytes.data(), bytes.size()}; };
   ByteSpan* s = parts.sections;
   s[kSectionValuePairKeys] = span(value_pairs_.keys);
   s[kSectionValuePairValues] = span(value_pairs_.values);
@@ -111,8 +109,36 @@ std::unique_ptr<FileBuffer> ImageBuilder::Build(std::string* message) const {
   s[kSectionWordKeyPostings] = span(indexes.word_key_postings);
   s[kSectionTreeStarts] = span(tree_starts_);
   s[kSectionTreeArea] = span(tree_area_);
+  // The large tables, given back as soon as they are in the image.
+  parts.copied = [&](int k) {
+    PageBytes* copied = nullptr;
+    switch (k) {
+      case kSectionRecordOffsets:
+        copied = &offsets_;
+        break;
+      case kSectionRecordArea:
+        copied = &area_;
+        break;
+      case kSectionSememeRolePostings:
+        copied = &indexes.sememe_role_postings;
+        break;
+      case kSectionCharPostings:
+        copied = &indexes.char_postings;
+        break;
+      case kSectionWordKeyPostings:
+        copied = &indexes.word_key_postings;
+        break;
+      default:
+        return;
+    }
+    PageBytes().swap(*copied);
+  };
   std::string rule;
   std::unique_ptr<FileBuffer> image = LayOutImage(parts, &rule);
+  // The records are the image's now, or gone with a refused one.
+  PageBytes().swap(area_);
+  offsets_.assign(4, 0);
+  count_ = 0;
   if (image == nullptr) *message = NotWrittenMessage(rule);
   return image;
 }

@@ -8,7 +8,7 @@
 //   std::unique_ptr<FileBuffer> image = builder.Build(&message);
 //
 // Build makes the three search indexes over the records and lays everything out; the builder
-// owns all it builds until Build hands over the image.
+// owns all it builds until Build moves it into the image.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,7 @@
 
 #include "files/image.h"
 #include "platform/env.h"
+#include "platform/pages.h"
 
 namespace veltra {
 
@@ -48,8 +49,9 @@ class ImageBuilder {
   // Builds the indexes and lays out the image. Null, with the line to print in *message, when
   // the tables break a limit of the format: the library's message when a key of an index
   // would hold too many postings, "Veltra.idx not written: <rule>." when the tables do not
-  // make an image the reader would accept. Nothing is printed here.
-  std::unique_ptr<FileBuffer> Build(std::string* message) const;
+  // make an image the reader would accept. Nothing is printed here. The records go into the
+  // image as it is laid out, each table let go once copied: a builder builds once.
+  std::unique_ptr<FileBuffer> Build(std::string* message);
 
  private:
   struct PairTable {
@@ -59,8 +61,9 @@ class ImageBuilder {
   static void SetPairs(PairTable* table, uint16_t count, const uint8_t* keys,
                        const uint8_t* values);
 
-  std::vector<uint8_t> area_;
-  std::vector<uint8_t> offsets_;  // count_ + 1 little-endian entries, entry 0 is 0
+  // Pages of their own (platform/pages.h), let go once they are in the image.
+  PageBytes area_;
+  PageBytes offsets_;  // count_ + 1 little-endian entries, entry 0 is 0
   int32_t count_ = 0;
   PairTable value_pairs_, head_pairs_;
   std::vector<uint8_t> tree_starts_, tree_area_;

@@ -46,8 +46,8 @@ ImageParts PartsOf(const Image& image) {
   return parts;
 }
 
-std::unique_ptr<HeapBuffer> LayOutImage(const ImageParts& parts, std::string* rule) {
-  auto refuse = [&](const char* why) -> std::unique_ptr<HeapBuffer> {
+std::unique_ptr<MemoryBuffer> LayOutImage(const ImageParts& parts, std::string* rule) {
+  auto refuse = [&](const char* why) -> std::unique_ptr<MemoryBuffer> {
     *rule = why;
     return nullptr;
   };
@@ -103,7 +103,7 @@ std::unique_ptr<HeapBuffer> LayOutImage(const ImageParts& parts, std::string* ru
   }
   const int64_t total = kImageHeaderBytes + position[kSectionTreeArea] + size[kSectionTreeArea];
 
-  auto image = std::make_unique<HeapBuffer>(static_cast<size_t>(total));
+  auto image = std::make_unique<MemoryBuffer>(static_cast<size_t>(total));
   uint8_t* out = image->mutable_data();
   StoreLe32(out + 4 * kWordRecordCount, parts.record_count);
   StoreLe32(out + 4 * kWordValuePairCount, parts.value_pair_count);
@@ -115,6 +115,7 @@ std::unique_ptr<HeapBuffer> LayOutImage(const ImageParts& parts, std::string* ru
       std::memcpy(out + kImageHeaderBytes + position[k], sections[k].data,
                   static_cast<size_t>(size[k]));
     }
+    if (parts.copied) parts.copied(k);
   }
 
   // Never make an image the reader would refuse.
@@ -123,6 +124,7 @@ std::unique_ptr<HeapBuffer> LayOutImage(const ImageParts& parts, std::string* ru
     *rule = text;
     return nullptr;
   }
+  image->Seal();
   return image;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,9 @@ struct ImageParts {
   uint16_t value_pair_count = 0;
   uint16_t head_pair_count = 0;
   ByteSpan sections[kImageSections + 1];
+  // Called with k once section k is in the image, when set: its maker may then let its bytes
+  // go, so that a large image is never held twice over.
+  std::function<void(int)> copied;
 };
 
 // The parts of a loaded image, from which the same bytes are laid out again.
@@ -36,6 +40,6 @@ ImageParts PartsOf(const Image& image);
 // Lays out the parts as a complete image and checks it as the reader does. Null, with the
 // broken rule in *rule, when they do not make an image that the reader would accept; throws
 // std::bad_alloc when the image does not fit in memory.
-std::unique_ptr<HeapBuffer> LayOutImage(const ImageParts& parts, std::string* rule);
+std::unique_ptr<MemoryBuffer> LayOutImage(const ImageParts& parts, std::string* rule);
 
 }  // namespace veltra

@@ -92,11 +92,17 @@ bool KnowledgeBase::LoadData(const char* path, uint8_t mode) {
     return false;
   }
   if (image != nullptr) AdoptImage(std::move(image), origin);
-  if (names != nullptr) names_ = *names;
+  if (names != nullptr) {
+    names_ = *names;
+    ForgetCounts();
+  }
   return ResolveKeySememes();
 }
 
-bool KnowledgeBase::ReadNameTables() { return veltra::ReadNameTables(&names_); }
+bool KnowledgeBase::ReadNameTables() {
+  ForgetCounts();
+  return veltra::ReadNameTables(&names_);
+}
 
 int KnowledgeBase::FindSememe(const char* name) const { return veltra::FindSememe(Names(), name); }
 

@@ -27,8 +27,8 @@ enum class FileStatus {
 };
 
 // The bytes of a file held in memory: owned, and never written once handed out. How they are
-// held (a heap copy, a read-only mapping, huge pages) is the Env's business, so the library
-// reads them only through data() and size().
+// held (the heap, huge pages) is the Env's business, so the library reads them only through
+// data() and size().
 class FileBuffer {
  public:
   virtual ~FileBuffer() = default;
@@ -44,16 +44,21 @@ class FileBuffer {
   size_t size_ = 0;
 };
 
-// A heap buffer that its maker fills before handing it on as a FileBuffer.
-class HeapBuffer final : public FileBuffer {
+// Memory that its maker fills before handing it on as a FileBuffer. A large buffer is pages of
+// its own (platform/pages.h), a small one comes from the heap.
+class MemoryBuffer final : public FileBuffer {
  public:
   enum Fill { kZeroed, kUninitialized };  // kUninitialized: for a maker that writes every byte
   // Throws std::bad_alloc when the memory cannot be had.
-  explicit HeapBuffer(size_t size, Fill fill = kZeroed);
-  uint8_t* mutable_data() { return bytes_.get(); }
+  explicit MemoryBuffer(size_t size, Fill fill = kZeroed);
+  ~MemoryBuffer() override;
+  uint8_t* mutable_data() { return bytes_; }
+  // Makes the bytes read-only, where the system can: for a maker that is done writing.
+  void Seal();
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
+  uint8_t* bytes_ = nullptr;
+  size_t reserved_ = 0;  // the size of its pages; 0 for heap memory
 };
 
 // Who a file is, as far as the system tells: a file replaced or rewritten in between has
@@ -79,8 +84,10 @@ class Env {
   // The environment of the system the library was built for; it lives as long as the process.
   static Env& Default();
 
-  // Reads the whole file name into *out. kTooLong, without reading, when it holds more than
-  // max_size bytes.
+  // Reads the whole file name into *out: memory of the library's own, which no other program
+  // can change or take away, and which is never written once handed out. kTooLong, without
+  // reading, when it holds more than max_size bytes. (A file is never mapped: another program
+  // truncating a mapped file in place would make a read past its new end kill the process.)
   virtual FileStatus ReadFile(const char* name, size_t max_size,
                               std::unique_ptr<FileBuffer>* out) = 0;
 

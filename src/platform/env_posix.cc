@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <new>
 
 #include "platform/env.h"
+#include "platform/pages.h"
 #include "platform/temp_names.h"
 
 namespace veltra {
@@ -24,6 +26,12 @@ int OpenFile(const char* name, int flags, mode_t mode = 0) {
     const int fd = open(name, flags | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+// size rounded up to whole small pages.
+size_t PageLength(size_t size) {
+  static const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return (size + page - 1) / page * page;
 }
 
 bool ReadAll(int fd, uint8_t* bytes, size_t size) {
@@ -70,6 +78,37 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
+constexpr size_t kHugePage = size_t{2} << 20;
+
+}  // namespace
+
+// An anonymous mapping that starts on a huge page boundary. Only its whole huge pages are
+// offered to the system as such, so that the memory it holds stays within a small page of its
+// size.
+void* AllocatePages(size_t size) {
+  const size_t length = PageLength(size);
+  // One huge page more, to start on a boundary; the rest is given back.
+  void* reserved =
+      mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (reserved == MAP_FAILED) throw std::bad_alloc();
+  const auto base = reinterpret_cast<uintptr_t>(reserved);
+  const uintptr_t start = (base + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (start > base) munmap(reserved, start - base);
+  munmap(reinterpret_cast<void*>(start + length), base + kHugePage - start);
+#ifdef MADV_HUGEPAGE
+  if (size >= kHugePage) {
+    madvise(reinterpret_cast<void*>(start), size / kHugePage * kHugePage, MADV_HUGEPAGE);
+  }
+#endif
+  return reinterpret_cast<void*>(start);
+}
+
+void FreePages(void* pages, size_t size) { munmap(pages, PageLength(size)); }
+
+void SealPages(void* pages, size_t size) { mprotect(pages, PageLength(size), PROT_READ); }
+
+namespace {
+
 class PosixFileLock final : public FileLock {
  public:
   explicit PosixFileLock(int fd) : fd_(fd) {}
@@ -89,7 +128,7 @@ class PosixEnv final : public Env {
     const int fd = OpenFile(name, O_RDONLY);
     if (fd < 0) return FileStatus::kCannotOpen;
     FileStatus status = FileStatus::kOk;
-    std::unique_ptr<HeapBuffer> buffer;
+    std::unique_ptr<MemoryBuffer> buffer;
     struct stat st;
     if (fstat(fd, &st) != 0 || st.st_size < 0) {
       status = FileStatus::kSizeUnknown;
@@ -97,14 +136,17 @@ class PosixEnv final : public Env {
       status = FileStatus::kTooLong;
     } else {
       const auto size = static_cast<size_t>(st.st_size);
+      std::unique_ptr<MemoryBuffer> bytes;
       try {
-        buffer = std::make_unique<HeapBuffer>(size, HeapBuffer::kUninitialized);
+        bytes = std::make_unique<MemoryBuffer>(size, MemoryBuffer::kUninitialized);
       } catch (const std::bad_alloc&) {
         status = FileStatus::kNoMemory;
       }
-      if (buffer != nullptr && !ReadAll(fd, buffer->mutable_data(), size)) {
+      if (bytes != nullptr && !ReadAll(fd, bytes->mutable_data(), size)) {
         status = FileStatus::kShortRead;
       }
+      if (bytes != nullptr) bytes->Seal();
+      buffer = std::move(bytes);
     }
     if (close(fd) != 0) return FileStatus::kCannotFinish;
     if (status == FileStatus::kOk) *out = std::move(buffer);

@@ -17,9 +17,25 @@
 #include <new>
 
 #include "platform/env.h"
+#include "platform/pages.h"
 #include "platform/temp_names.h"
 
 namespace veltra {
+
+// Committed pages, zero when fresh; large pages would need a privilege that hosts seldom hold.
+void* AllocatePages(size_t size) {
+  void* pages = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (pages == nullptr) throw std::bad_alloc();
+  return pages;
+}
+
+void FreePages(void* pages, size_t) { VirtualFree(pages, 0, MEM_RELEASE); }
+
+void SealPages(void* pages, size_t size) {
+  DWORD old = 0;
+  VirtualProtect(pages, size, PAGE_READONLY, &old);
+}
+
 namespace {
 
 constexpr UINT kGbkCodePage = 936;
@@ -133,7 +149,7 @@ class WindowsEnv final : public Env {
              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
     if (file == INVALID_HANDLE_VALUE) return FileStatus::kCannotOpen;
     FileStatus status = FileStatus::kOk;
-    std::unique_ptr<HeapBuffer> buffer;
+    std::unique_ptr<MemoryBuffer> buffer;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(file, &size) || size.QuadPart < 0) {
       status = FileStatus::kSizeUnknown;
@@ -142,13 +158,14 @@ class WindowsEnv final : public Env {
     } else {
       const auto bytes = static_cast<size_t>(size.QuadPart);
       try {
-        buffer = std::make_unique<HeapBuffer>(bytes, HeapBuffer::kUninitialized);
+        buffer = std::make_unique<MemoryBuffer>(bytes, MemoryBuffer::kUninitialized);
       } catch (const std::bad_alloc&) {
         status = FileStatus::kNoMemory;
       }
       if (buffer != nullptr && !ReadAll(file, buffer->mutable_data(), bytes)) {
         status = FileStatus::kShortRead;
       }
+      if (buffer != nullptr) buffer->Seal();
     }
     if (!CloseHandle(file)) return FileStatus::kCannotFinish;
     if (status == FileStatus::kOk) *out = std::move(buffer);

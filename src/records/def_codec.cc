@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "engine/le_bytes.h"
 #include "platform/env.h"
@@ -17,14 +18,12 @@ class TextOut {
   void Put(char c) {
     if (size_ < kDefTextSize - 1) buffer_[size_++] = c;
   }
-  void Put(const char* text) {
-    while (*text != 0) Put(*text++);
+  void Put(std::string_view text) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(kDefTextSize - 1 - size_));
+    std::memcpy(buffer_ + size_, text.data(), n);
+    size_ += static_cast<int>(n);
   }
-  int size() const { return size_; }
-  // Drops the last byte written.
-  void Unput() {
-    if (size_ > 0) --size_;
-  }
+  bool done() const { return false; }
   char* Finish() {
     buffer_[size_] = 0;
     return buffer_;
@@ -35,37 +34,69 @@ class TextOut {
   int size_ = 0;
 };
 
+// Compares what would be written with a text, and is done at the first difference.
+class TextMatch {
+ public:
+  explicit TextMatch(std::string_view text) : text_(text) {}
+  void Put(char c) {
+    if (!differs_ && at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+    } else {
+      differs_ = true;
+    }
+  }
+  void Put(std::string_view text) {
+    if (!differs_ && text_.substr(at_, text.size()) == text) {
+      at_ += text.size();
+    } else {
+      differs_ = true;
+    }
+  }
+  bool done() const { return differs_; }
+  bool Equal() const { return !differs_ && at_ == text_.size(); }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  bool differs_ = false;
+};
+
+// A name as its slot holds it, NUL-terminated within slot bytes.
+std::string_view Name(const char* slot, size_t size) {
+  return std::string_view(slot, strnlen(slot, size));
+}
+
 // Item k of an encoded DEF as text. Indexes outside the tables spell nothing.
-void PutItem(const NameTables& names, const uint8_t* item, TextOut* out) {
+template <typename Out>
+void PutItem(const NameTables& names, const uint8_t* item, Out* out) {
   const uint8_t role = item[0];
   const uint8_t symbol = item[1];
   const uint16_t sememe = LoadLe16(item + 2);
   if (role != 0 && role < kRoleCount) {
-    out->Put((*names.roles)[role]);
+    out->Put(Name((*names.roles)[role], kRoleSlot));
     out->Put('=');
   }
   if (symbol >= 0x80) out->Put('^');
   if ((symbol & 0x7F) != 0) out->Put(static_cast<char>(symbol & 0x7F));
   if (sememe == kPlaceholderSememe) {
-    out->Put("<>");
+    out->Put(std::string_view("<>"));
   } else if (sememe < kSememeCount) {
-    out->Put((*names.sememes)[sememe]);
+    out->Put(Name((*names.sememes)[sememe], kSememeSlot));
   }
 }
 
-// The extra text after the items, bounded by what the output can still take.
-void PutExtra(const uint8_t* extra, TextOut* out) {
-  for (const uint8_t* p = extra; *p != 0 && out->size() < kDefTextSize - 1; ++p) {
-    out->Put(static_cast<char>(*p));
-  }
+// The extra text after the items, to its NUL; TextOut bounds it by what it can take.
+template <typename Out>
+void PutExtra(const uint8_t* extra, Out* out) {
+  const auto* text = reinterpret_cast<const char*>(extra);
+  out->Put(std::string_view(text, std::strlen(text)));
 }
 
 constexpr int kItemBytes = 4;
 
-}  // namespace
-
-char* DecodeDef(const NameTables& names, const uint8_t* encoded, char* buffer) {
-  TextOut out(buffer);
+// The text of an encoded DEF, item by item; stops early once out is done.
+template <typename Out>
+void Decode(const NameTables& names, const uint8_t* encoded, Out* out) {
   const uint8_t header = encoded[0];
   const int n = header & 0x0F;
   const uint8_t* items = encoded + 1;
@@ -73,35 +104,50 @@ char* DecodeDef(const NameTables& names, const uint8_t* encoded, char* buffer) {
 
   // No items: the encoder never writes this; the form alone says what is left to show.
   if (n == 0) {
-    if ((header & 0xC0) == 0x40) out.Put("{}");
-    if ((header & 0x80) != 0) PutExtra(extra, &out);
-    return out.Finish();
+    if ((header & 0xC0) == 0x40) out->Put(std::string_view("{}"));
+    if ((header & 0x80) != 0) PutExtra(extra, out);
+    return;
   }
 
   if (header > 192) {
     // The extra text stands after the first item.
-    PutItem(names, items, &out);
-    out.Put(',');
-    PutExtra(extra, &out);
-    for (int k = 1; k < n; ++k) {
-      out.Put(',');
-      PutItem(names, items + kItemBytes * k, &out);
+    PutItem(names, items, out);
+    out->Put(',');
+    PutExtra(extra, out);
+    for (int k = 1; k < n && !out->done(); ++k) {
+      out->Put(',');
+      PutItem(names, items + kItemBytes * k, out);
     }
-    return out.Finish();
+    return;
   }
 
-  if (header > 64 && header <= 128) out.Put('{');
-  for (int k = 0; k < n; ++k) {
-    PutItem(names, items + kItemBytes * k, &out);
-    out.Put(',');
+  // Braces around the list (64 < header <= 128), or the extra text after it and a comma
+  // (header above 128).
+  if (header > 64 && header <= 128) out->Put('{');
+  for (int k = 0; k < n && !out->done(); ++k) {
+    if (k > 0) out->Put(',');
+    PutItem(names, items + kItemBytes * k, out);
   }
   if (header > 128) {
-    PutExtra(extra, &out);
-  } else {
-    out.Unput();  // the final comma
-    if (header > 64) out.Put('}');
+    out->Put(',');
+    PutExtra(extra, out);
+  } else if (header > 64) {
+    out->Put('}');
   }
+}
+
+}  // namespace
+
+char* DecodeDef(const NameTables& names, const uint8_t* encoded, char* buffer) {
+  TextOut out(buffer);
+  Decode(names, encoded, &out);
   return out.Finish();
+}
+
+bool DefTextEquals(const NameTables& names, const uint8_t* encoded, std::string_view text) {
+  TextMatch match(text);
+  Decode(names, encoded, &match);
+  return match.Equal();
 }
 
 int EncodeDefItems(const NameTables& names, char* text, int length, DefItems* items, char* extra) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/limits.h"
 #include "files/name_tables.h"
@@ -36,6 +37,8 @@ struct DefItems {
 
 // Writes the DEF text of the encoded DEF into buffer (kDefTextSize bytes), NUL-terminated.
 char* DecodeDef(const NameTables& names, const uint8_t* encoded, char* buffer);
+// Whether DecodeDef would write text; stops decoding at the first difference.
+bool DefTextEquals(const NameTables& names, const uint8_t* encoded, std::string_view text);
 
 // Encodes text (length bytes, NUL-terminated, altered in place) into items and extra
 // (kExtraTextSize bytes, zero-filled by the caller). Returns kFormBraces, kFormExtraText,

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "files/name_tables.h"
 #include "records/record_set.h"
@@ -23,6 +25,23 @@ enum class Field { kWC, kGC, kEC, kWE, kGE, kEE, kDEF };
 // Field of the packed record at record, without a cursor: a text field into a
 // kFieldBufferSize buffer, or the decoded DEF into a kDefTextSize buffer.
 char* ReadRecordField(const NameTables& names, const uint8_t* record, Field field, char* buffer);
+
+// A text field (not the DEF) of the packed record at record, in place: the bytes
+// ReadRecordField would copy, up to the first NUL among them.
+inline std::string_view RecordText(const uint8_t* record, Field field) {
+  const int k = static_cast<int>(field);
+  const int start = k == 0 ? kRecordHead : record[5 + k - 1];
+  const auto n = static_cast<uint8_t>(record[5 + k] - start);
+  const auto* text = reinterpret_cast<const char*>(record + start);
+  const void* nul = std::memchr(text, 0, n);
+  return std::string_view(text, nul != nullptr ? static_cast<const char*>(nul) - text : n);
+}
+
+// The encoded DEF of the packed record at record: from its start to the record's end.
+inline std::string_view RecordEncodedDef(const uint8_t* record) {
+  return std::string_view(reinterpret_cast<const char*>(record + record[10]),
+                          record[0] > record[10] ? record[0] - record[10] : 0);
+}
 
 // Walks the records of one record area. A cursor is a few bytes and is made for the call that
 // walks with it, so that readers never share a position.

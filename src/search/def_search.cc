@@ -10,6 +10,7 @@
 
 #include "engine/knowledge_base.h"
 #include "search/def_match.h"
+#include "search/search_indexes.h"
 
 namespace veltra {
 
@@ -30,58 +31,68 @@ uint16_t FindPairIndex(UInt16View keys, uint16_t count, uint16_t sememe) {
 
 namespace {
 
+// How many times the counting of MatchItems meets the record of def over the runs of the n
+// source items: in the run of item i, once for every item of def posted under item i's
+// (sememe, role) pair, when def has the header and its item i has item i's symbol. The
+// record matches when it is met exactly n times.
+int TimesCounted(const DefView& def, uint8_t header, const DefItems& items, int n) {
+  if (def.header() != header) return 0;
+  int times = 0;
+  for (int i = 0; i < n; ++i) {
+    if (i >= def.count() || def.symbol(i) != items.symbols[i]) continue;
+    const int pair = IndexedPair(items.sememes[i], items.roles[i]);
+    if (pair < 0) continue;  // in no run
+    for (int k = 0; k < def.count(); ++k) {
+      times += IndexedPair(def.sememe(k), def.role(k)) == pair ? 1 : 0;
+    }
+  }
+  return times;
+}
+
 // Every current record whose DEF has the header and the items, in the order they are
 // appended to a group: run order for one item, ascending ids for several.
+//
+// With one item, the record is met once in the item's run at most (it has no other item).
+// With several, a record met n times stands in the run of every item, unless its DEF holds
+// one pair twice and is met twice there: so the candidates are the shortest of the runs and
+// the few records that hold a pair twice (search/search_aids.h), each counted from its DEF.
 void CollectMatches(const KnowledgeBase& kb, uint8_t header, const DefItems& items,
                     std::vector<int32_t>* matched) {
   const int n = header & 0x0F;
+  if (n == 0) return;  // a DEF without items matches nothing
   const Image& image = *kb.image();
   const Int32View starts = image.sememe_role_starts();
   const Int32View postings = image.sememe_role_postings();
-  // Candidate id, met in the run of source item i, has the header and item i's symbol.
-  auto qualifies = [&](int32_t id, int i) {
-    if (!kb.IsCurrentId(id)) return false;
-    const DefView def = RecordDef(kb, id);
-    return def.header() == header && i < def.count() && def.symbol(i) == items.symbols[i];
+  const RecordSet& records = image.records();
+  auto matches = [&](int32_t id) {
+    const uint8_t* record = records.At(id);
+    return kb.IsCurrentRecord(record) && TimesCounted(DefOfRecord(record), header, items, n) == n;
   };
-
-  if (n == 1) {
-    const PostingRun run = SememeRoleRun(starts, items.sememes[0], items.roles[0]);
-    for (int32_t p = run.begin; p < run.end; ++p) {
-      const int32_t id = postings[static_cast<size_t>(p)];
-      if (qualifies(id, 0)) matched->push_back(id);
-    }
-  } else if (n >= 2) {
-    // A record matches when it qualifies exactly n times over the n runs. Each run's
-    // qualifying ids are gathered in this call, ascending as the run is, and counted by
-    // merging them, so the search needs no table over all records, and the matches come out
-    // in ascending id order.
-    std::vector<int32_t> met[kMaxDefItems];
-    size_t at[kMaxDefItems] = {};
-    for (int i = 0; i < n; ++i) {
-      const PostingRun run = SememeRoleRun(starts, items.sememes[i], items.roles[i]);
-      met[i].reserve(static_cast<size_t>(run.end - run.begin));
-      for (int32_t p = run.begin; p < run.end; ++p) {
-        const int32_t id = postings[static_cast<size_t>(p)];
-        if (qualifies(id, i)) met[i].push_back(id);
-      }
-    }
-    for (;;) {
-      int32_t lowest = INT32_MAX;
-      for (int i = 0; i < n; ++i) {
-        if (at[i] < met[i].size()) lowest = std::min(lowest, met[i][at[i]]);
-      }
-      if (lowest == INT32_MAX) break;
-      // A record listed twice in one run counts twice, so a DEF holding one pair twice
-      // overshoots n and matches nothing.
-      int count = 0;
-      for (int i = 0; i < n; ++i) {
-        for (; at[i] < met[i].size() && met[i][at[i]] == lowest; ++at[i]) ++count;
-      }
-      if (count == n) matched->push_back(lowest);
-    }
+  PostingRun shortest = SememeRoleRun(starts, items.sememes[0], items.roles[0]);
+  for (int i = 1; i < n; ++i) {
+    const PostingRun run = SememeRoleRun(starts, items.sememes[i], items.roles[i]);
+    if (run.end - run.begin < shortest.end - shortest.begin) shortest = run;
   }
-  // A DEF without items matches nothing.
+  if (n == 1) {
+    for (int32_t p = shortest.begin; p < shortest.end; ++p) {
+      const int32_t id = postings[static_cast<size_t>(p)];
+      if (matches(id)) matched->push_back(id);
+    }
+    return;
+  }
+  const std::vector<int32_t>& twice = image.aids().RepeatedPairRecords();
+  size_t t = 0;
+  int32_t previous = 0;
+  auto consider = [&](int32_t id) {
+    if (id != previous && matches(id)) matched->push_back(id);
+    previous = id;
+  };
+  for (int32_t p = shortest.begin; p < shortest.end; ++p) {
+    const int32_t id = postings[static_cast<size_t>(p)];
+    for (; t < twice.size() && twice[t] < id; ++t) consider(twice[t]);
+    consider(id);
+  }
+  for (; t < twice.size(); ++t) consider(twice[t]);
 }
 
 // Appends ids to group from *running on, as far as the group has room, and sets its count.
@@ -142,21 +153,64 @@ void KnowledgeBase::MatchItems(HitGroup* group, uint8_t header, const DefItems& 
 namespace {
 
 // Mode 0x2001: one group per hit, empty groups included.
+// The ids of the records whose W_E (english: W_C) equals record h's, ascending, from the
+// order that holds them side by side: all the records a same-definition group can keep.
+// False when there is none to use (the records are not in W_C order).
+bool RecordsOfSameWord(const KnowledgeBase& kb, int32_t h, bool english,
+                       std::vector<int32_t>* ids) {
+  const Image& image = *kb.image();
+  const SearchAids& aids = image.aids();
+  const RecordSet& records = image.records();
+  if (english) {
+    if (!aids.wc_ordered()) return false;
+    const std::string_view wc = RecordText(records.At(h), Field::kWC);
+    const uint8_t* record = nullptr;
+    for (int32_t id = aids.ChineseLowerBound(wc, &record);
+         id <= records.count && RecordText(record, Field::kWC) == wc; ++id, record += record[0]) {
+      ids->push_back(id);
+    }
+    return true;
+  }
+  const std::string_view we = RecordText(records.At(h), Field::kWE);
+  for (int32_t p = aids.EnglishLowerBound(we); p < records.count; ++p) {
+    const uint8_t* record = aids.EnglishRecord(p);
+    if (RecordText(record, Field::kWE) != we) break;
+    ids->push_back(LoadLe32(record + 1));
+  }
+  std::sort(ids->begin(), ids->end());
+  return true;
+}
+
 int SameDefinition(const KnowledgeBase& kb, const HitList& hits, HitGroup* groups, bool english) {
   int g = 0;
+  std::vector<int32_t> matched;
   for (int q = 0; q < hits.count && g < kMaxGroups; ++q) {
     const int32_t h = hits.ids[q];
     const DefView def = RecordDef(kb, h);
     const uint8_t header = def.header();
+    const int n = header & 0x0F;
+    const DefItems items = ReadItems(def);
     HitGroup* group = &groups[g++];
     group->source = h;
-    std::vector<int32_t> matched;
-    CollectMatches(kb, header, ReadItems(def), &matched);
+    matched.clear();
+    int count = 0;
+    if (RecordsOfSameWord(kb, h, english, &matched)) {
+      // The group keeps only the records of the hit's word in the other language: those
+      // that match among them are the group.
+      const RecordSet& records = kb.image()->records();
+      count = KeepIds(matched.data(), static_cast<int>(matched.size()), [&](int32_t id) {
+        const uint8_t* record = records.At(id);
+        return n > 0 && kb.IsCurrentRecord(record) &&
+               TimesCounted(DefOfRecord(record), header, items, n) == n;
+      });
+    } else {
+      CollectMatches(kb, header, items, &matched);
+      count = KeepIds(matched.data(), static_cast<int>(matched.size()),
+                      SameFieldAs(kb, h, english ? Field::kWC : Field::kWE));
+    }
     // Both filters run on every match before the group's limit cuts the list, so that the
     // records kept are those of the hit's word; the extra-text filter runs before the ordering
     // collapses the group by word, so that the word keeps the record with the hit's own text.
-    int count = static_cast<int>(matched.size());
-    count = KeepIds(matched.data(), count, SameFieldAs(kb, h, english ? Field::kWC : Field::kWE));
     if (header > 128) count = KeepIds(matched.data(), count, SameExtraTextAs(kb, h));
     int running = 0;
     AppendToGroup(group, matched.data(), static_cast<size_t>(count), &running);

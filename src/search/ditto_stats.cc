@@ -5,6 +5,7 @@
 // decoded DEF text, never on encoded items.
 #include "search/ditto_stats.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -33,18 +34,21 @@ void WalkCurrentRecords(const KnowledgeBase& kb, Visit&& visit) {
 
 // Distinct values of the field (or fields) compared with the record walked just before.
 int CountRunsInOrder(const KnowledgeBase& kb, bool with_def) {
-  char word[2][kFieldBufferSize], def[2][kDefTextSize];
-  int count = 0, cur = 0;
-  const RecordCursor cursor = kb.Cursor();
+  int count = 0;
+  const uint8_t* previous = nullptr;
+  char text[kDefTextSize];
+  const uint8_t* area = kb.image()->record_area();
   WalkCurrentRecords(kb, [&](int32_t offset) {
-    cursor.GetFieldAt(offset, Field::kWC, word[cur]);
-    if (with_def) cursor.GetFieldAt(offset, Field::kDEF, def[cur]);
-    const int prev = 1 - cur;
-    if (count == 0 || std::strcmp(word[cur], word[prev]) != 0 ||
-        (with_def && std::strcmp(def[cur], def[prev]) != 0)) {
-      ++count;
+    const uint8_t* record = area + offset;
+    bool differs =
+        previous == nullptr || RecordText(record, Field::kWC) != RecordText(previous, Field::kWC);
+    // Equal encoded bytes decode to equal text; other bytes are compared as text.
+    if (!differs && with_def && RecordEncodedDef(record) != RecordEncodedDef(previous)) {
+      DecodeDef(kb.Names(), previous + previous[10], text);
+      differs = !DefTextEquals(kb.Names(), record + record[10], text);
     }
-    cur = prev;
+    if (differs) ++count;
+    previous = record;
   });
   return count;
 }
@@ -94,20 +98,28 @@ int CountDistinctRows(char* const* rows, int count) {
 int32_t KnowledgeBase::GetUnDittoDEF(int32_t id, const char* sememe, int32_t* ids) const {
   const int s = FindSememe(sememe);
   if (s < 0 || id < 1 || id > GetRecordCount()) return 0;
-  const RecordCursor cursor = Cursor();
-  const Int32View offsets = image_->records().offsets;
+  const RecordSet& records = image_->records();
   const Int32View postings = image_->sememe_role_postings();
-  char want[kDefTextSize], have[kDefTextSize];
-  cursor.GetFieldAt(offsets[id], Field::kDEF, want);
+  char want[kDefTextSize];
+  ReadRecordField(Names(), records.At(id), Field::kDEF, want);
+  const std::string_view text(want);
+  const std::string_view encoded = RecordEncodedDef(records.At(id));
   int written = 0;
   const PostingRun run = SememeRoleRun(image_->sememe_role_starts(), static_cast<uint16_t>(s), 0);
   // A build never posts more than VELTRA_DITTO_IDS ids under one pair, and the host's array
   // holds that many: a longer run in a loaded file stops there.
+  constexpr int32_t kAhead = 8;  // records asked for this far ahead, to overlap their reads
   for (int32_t p = run.begin; p < run.end && written < VELTRA_DITTO_IDS; ++p) {
+    if (p + kAhead < run.end) {
+      __builtin_prefetch(records.At(postings[static_cast<size_t>(p + kAhead)]));
+    }
     const int32_t c = postings[static_cast<size_t>(p)];
     if (!IsCurrentId(c)) continue;
-    cursor.GetFieldAt(offsets[c], Field::kDEF, have);
-    if (std::strcmp(want, have) == 0) ids[written++] = c;
+    const uint8_t* record = records.At(c);
+    // The same encoded bytes decode to the same text.
+    if (RecordEncodedDef(record) == encoded || DefTextEquals(Names(), record + record[10], text)) {
+      ids[written++] = c;
+    }
   }
   return written;
 }
@@ -190,18 +202,30 @@ int KnowledgeBase::LongestDefText() const {
 }
 
 int32_t KnowledgeBase::StatItemCount(uint16_t code) const {
+  if (code < VELTRA_STAT_WC || code > VELTRA_STAT_WE_DEF) return 0;
+  // The counts of the loaded image and names, while no record is marked: kept once counted.
+  std::atomic<int32_t>& kept = counts_[code - VELTRA_STAT_WC];
+  const bool unmarked = !edits_.marks().any();
+  if (unmarked && kept.load(std::memory_order_relaxed) >= 0) {
+    return kept.load(std::memory_order_relaxed);
+  }
+  int32_t count = 0;
   switch (code) {
     case VELTRA_STAT_WC:
-      return CountRunsInOrder(*this, false);
+      count = CountRunsInOrder(*this, false);
+      break;
     case VELTRA_STAT_WE:
-      return CountSortedRows(*this, false);
+      count = CountSortedRows(*this, false);
+      break;
     case VELTRA_STAT_WC_DEF:
-      return CountRunsInOrder(*this, true);
-    case VELTRA_STAT_WE_DEF:
-      return CountSortedRows(*this, true);
+      count = CountRunsInOrder(*this, true);
+      break;
     default:
-      return 0;
+      count = CountSortedRows(*this, true);
+      break;
   }
+  if (unmarked) kept.store(count, std::memory_order_relaxed);
+  return count;
 }
 
 }  // namespace veltra

@@ -1,25 +1,23 @@
 // english_match.cc: prefix and whole-word tests of an English query against a W_E.
 #include "search/english_match.h"
 
-#include <cstring>
-
 #include "search/word_keys.h"
 #include "veltra.h"
 
 namespace veltra {
 
-bool MatchEnglishPhrase(const char* we, const char* query, int32_t mode) {
-  const size_t n = std::strlen(query);
-  const auto byte = [](const char* p) { return static_cast<uint8_t>(*p); };
+bool MatchEnglishPhrase(std::string_view we, std::string_view query, int32_t mode) {
+  const size_t n = query.size();
+  // The byte at i, with the end of we read as its NUL.
+  const auto byte = [&](size_t i) { return i < we.size() ? static_cast<uint8_t>(we[i]) : 0; };
   if (mode == VELTRA_MODE_ENGLISH_PREFIX) {
-    // Equal first n bytes mean we is at least n bytes long, so we[n] is its NUL at the latest.
-    return std::strncmp(we, query, n) == 0 && IsWordSeparator(byte(we + n));
+    return we.substr(0, n) == query && IsWordSeparator(byte(n));
   }
   if (mode == VELTRA_MODE_ENGLISH_WORD) {
-    const char* at = std::strstr(we, query);
-    if (at == nullptr) return false;
+    const size_t at = we.find(query);
+    if (at == std::string_view::npos) return false;
     if (!IsWordSeparator(byte(at + n))) return false;
-    return at == we || IsWordSeparator(byte(at - 1));
+    return at == 0 || IsWordSeparator(byte(at - 1));
   }
   return false;
 }

@@ -53,18 +53,21 @@ bool HeadMarked(const DefView& def, uint16_t head, uint8_t mark) {
 }
 
 // Walks the candidates of head, the records naming it without a role, and appends those that
-// match to groups[*group]; a group is kept only when something matched.
-template <typename Match>
+// match to groups[*group]; a group is kept only when something matched. Every relation asks
+// something of the candidate's first sememe: first_ok tells from the search aids which
+// candidates may match, so that the others are passed over unread.
+template <typename FirstOk, typename Match>
 void FillGroup(const KnowledgeBase& kb, HitGroup* groups, uint16_t head, int* group, bool english,
-               Match&& match) {
+               FirstOk&& first_ok, Match&& match) {
   HitGroup* g = &groups[*group];
   int count = 0;
   const Image& image = *kb.image();
+  const uint16_t* first_sememes = image.aids().FirstSememes();
   const PostingRun run = SememeRoleRun(image.sememe_role_starts(), head, 0);
   const Int32View postings = image.sememe_role_postings();
   for (int32_t p = run.begin; p < run.end && count < kGroupIds; ++p) {
     const int32_t id = postings[static_cast<size_t>(p)];
-    if (!kb.IsCurrentId(id)) continue;
+    if (!first_ok(first_sememes[id]) || !kb.IsCurrentId(id)) continue;
     const DefView def = RecordDef(kb, id);
     if (def.count() >= 1 && match(def)) g->ids[count++] = id;
   }
@@ -96,17 +99,19 @@ int KnowledgeBase::CollectHeads(const HitList& hits, uint16_t* heads, int32_t* s
 
 void KnowledgeBase::MatchMarkedHead(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
                                     uint16_t key, bool english) const {
-  FillGroup(*this, groups, head, group, english, [&](const DefView& def) {
-    return def.sememe(0) == key && HeadMarked(def, head, mark);
-  });
+  FillGroup(
+      *this, groups, head, group, english, [&](uint16_t first) { return first == key; },
+      [&](const DefView& def) { return def.sememe(0) == key && HeadMarked(def, head, mark); });
 }
 
 void KnowledgeBase::MatchMarkedSecond(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
                                       uint16_t key, bool english) const {
-  FillGroup(*this, groups, head, group, english, [&](const DefView& def) {
-    return def.count() >= 2 && def.sememe(0) == key && def.symbol(1) == mark &&
-           def.sememe(1) == head;
-  });
+  FillGroup(
+      *this, groups, head, group, english, [&](uint16_t first) { return first == key; },
+      [&](const DefView& def) {
+        return def.count() >= 2 && def.sememe(0) == key && def.symbol(1) == mark &&
+               def.sememe(1) == head;
+      });
 }
 
 void KnowledgeBase::MatchKeySet(HitGroup* groups, uint16_t head, int* group, uint8_t mark,
@@ -118,12 +123,15 @@ void KnowledgeBase::MatchKeySet(HitGroup* groups, uint16_t head, int* group, uin
     }
     return false;
   };
-  FillGroup(*this, groups, head, group, english, [&](const DefView& def) {
-    const bool keyed =
-        is_key(def.sememe(0)) || (def.sememe(0) == part && def.count() >= 2 &&
-                                  is_key(def.sememe(1)) && def.symbol(1) == kMarkPart);
-    return keyed && HeadMarked(def, head, mark);
-  });
+  FillGroup(
+      *this, groups, head, group, english,
+      [&](uint16_t first) { return first == part || is_key(first); },
+      [&](const DefView& def) {
+        const bool keyed =
+            is_key(def.sememe(0)) || (def.sememe(0) == part && def.count() >= 2 &&
+                                      is_key(def.sememe(1)) && def.symbol(1) == kMarkPart);
+        return keyed && HeadMarked(def, head, mark);
+      });
 }
 
 int32_t KnowledgeBase::SearchRelative(const char* word, HitGroup* groups, int32_t mode) const {

@@ -1,99 +1,104 @@
 // result_order.cc: ordering hit lists and hit groups and keeping one record per entry.
 //
-// Each hit's deciding fields are rendered into a space-padded row ending in its NO (see
-// row_table.h); the rows are sorted as strings and the NOs read back, one per run of rows
-// with equal keys, which is the smallest NO of the run. Marked records are dropped: their
-// texts wait in the temporary unit store and the cursor would not read them.
+// The order is that of fixed-width rows sorted as strings (row_table.h): by the first field
+// padded with spaces, then by the second field (the DEF text) padded with spaces, then by NO;
+// of each run of rows with equal padded fields the one with the smallest NO stays. The rows
+// are not built: hits are sorted in place by a comparison that reads the words where the
+// records hold them as if they were padded, and a DEF is decoded only for hits whose first
+// fields tie. Marked records are dropped: their texts wait in the temporary unit store and the
+// cursor would not read them.
 #include <algorithm>
 #include <cstring>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/knowledge_base.h"
-#include "search/row_table.h"
+#include "search/def_texts.h"
 
 namespace veltra {
 namespace {
 
 enum class Collapse {
-  kKeyPart,   // rows whose key parts are equal byte for byte
-  kFullText,  // rows whose first fields are equal as unpadded texts
+  kKeyPart,   // rows whose padded fields are equal
+  kFullText,  // consecutive rows whose first fields are equal as unpadded texts
 };
 
-struct RenderedHit {
-  int32_t no;
-  size_t first;  // offsets into the arena
-  int32_t first_length;
-  size_t second;
-  int32_t second_length;
+// Compares a and b as the columns of two rows compare: each padded with spaces to the
+// longer's length, byte by byte as unsigned values.
+int PaddedCompare(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  if (n > 0) {
+    const int c = std::memcmp(a.data(), b.data(), n);
+    if (c != 0) return c;
+  }
+  const bool a_longer = a.size() > b.size();
+  const std::string_view rest = a_longer ? a.substr(n) : b.substr(n);
+  for (const char ch : rest) {
+    const auto x = static_cast<uint8_t>(ch);
+    if (x != ' ') return (x > ' ') == a_longer ? 1 : -1;
+  }
+  return 0;
+}
+
+struct Hit {
+  int32_t id;  // the record's NO, which is its id
+  std::string_view first;
 };
+
+// Sorts hits by (padded first field, id).
+void SortHits(std::vector<Hit>* hits) {
+  auto before = [](const Hit& a, const Hit& b) {
+    const int c = PaddedCompare(a.first, b.first);
+    return c != 0 ? c < 0 : a.id < b.id;
+  };
+  // Hits taken from index runs or ranges of the stored order mostly come sorted already.
+  if (!std::is_sorted(hits->begin(), hits->end(), before)) {
+    std::sort(hits->begin(), hits->end(), before);
+  }
+}
 
 // Orders ids[0, count) in place by (first field, DEF text if def_second, NO) and keeps one id
 // per run of equal keys. Returns the number of ids kept.
 int32_t OrderIds(const KnowledgeBase& kb, int32_t* ids, int32_t count, Field first, bool def_second,
                  Collapse collapse) {
-  std::string arena;
-  std::vector<RenderedHit> hits;
-  hits.reserve(static_cast<size_t>(count));
-  int32_t w1 = 0, w2 = 0;
-  char text[kDefTextSize];
-  RecordCursor cursor = kb.Cursor();
-  const Int32View offsets = kb.image()->records().offsets;
+  if (count == 1) return kb.IsCurrentId(ids[0]) ? 1 : 0;
+  const RecordSet& records = kb.image()->records();
+  DefTexts defs(kb.Names());
+  std::vector<Hit> hits;
+  hits.reserve(static_cast<size_t>(count));  // one allocation; a result has few hits
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = ids[i];
-    if (!kb.IsCurrentId(id) || !cursor.MoveTo(offsets[id])) continue;
-    RenderedHit hit{};
-    hit.no = cursor.GetNo();
-    cursor.GetField(first, text);
-    hit.first = arena.size();
-    hit.first_length = static_cast<int32_t>(std::strlen(text));
-    arena.append(text, static_cast<size_t>(hit.first_length));
-    if (def_second) {
-      cursor.GetField(Field::kDEF, text);
-      hit.second = arena.size();
-      hit.second_length = static_cast<int32_t>(std::strlen(text));
-      arena.append(text, static_cast<size_t>(hit.second_length));
-    }
-    w1 = std::max(w1, hit.first_length);
-    w2 = std::max(w2, hit.second_length);
-    hits.push_back(hit);
+    if (!kb.IsCurrentId(id)) continue;
+    const uint8_t* record = records.At(id);
+    hits.push_back({id, first == Field::kDEF ? defs.Of(record) : RecordText(record, first)});
   }
-  if (hits.empty()) return 0;
+  SortHits(&hits);
 
-  const auto n = static_cast<int32_t>(hits.size());
-  const int32_t key_width = w1 + w2;
-  const int32_t width = key_width + 7;
-  RowTable table = MakeRowTable(width, n);
-  for (int32_t i = 0; i < n; ++i) {
-    const RenderedHit& hit = hits[static_cast<size_t>(i)];
-    char* row = table.rows[i];
-    PutRowText(row, 0, arena.data() + hit.first, hit.first_length);
-    if (def_second) PutRowText(row, w1, arena.data() + hit.second, hit.second_length);
-    PutRowNo(row, key_width, hit.no);
-  }
-  SortRows(table.rows, n);
-
-  auto hit_of = [&](const char* row) -> const RenderedHit& {
-    return hits[static_cast<size_t>((row - table.block) / width)];
-  };
   int32_t kept = 0;
-  ids[kept++] = RowNo(table.rows[0], key_width);
-  for (int32_t j = 1; j < n; ++j) {
-    const char* row = table.rows[j];
-    const char* previous = table.rows[j - 1];
-    bool differs;
-    if (collapse == Collapse::kKeyPart) {
-      differs = std::memcmp(row, previous, static_cast<size_t>(key_width)) != 0;
+  std::vector<Hit> tied;
+  for (size_t g = 0; g < hits.size();) {
+    // [g, end): a run of hits whose padded first fields are equal, by id.
+    size_t end = g + 1;
+    while (end < hits.size() && PaddedCompare(hits[end].first, hits[g].first) == 0) ++end;
+    if (collapse == Collapse::kFullText) {
+      for (size_t j = g; j < end; ++j) {
+        if (j == g || hits[j].first != hits[j - 1].first) ids[kept++] = hits[j].id;
+      }
+    } else if (!def_second || end - g == 1) {
+      ids[kept++] = hits[g].id;
     } else {
-      const RenderedHit& a = hit_of(row);
-      const RenderedHit& b = hit_of(previous);
-      differs = a.first_length != b.first_length ||
-                std::memcmp(arena.data() + a.first, arena.data() + b.first,
-                            static_cast<size_t>(a.first_length)) != 0;
+      tied.clear();
+      for (size_t j = g; j < end; ++j)
+        tied.push_back({hits[j].id, defs.Of(records.At(hits[j].id))});
+      SortHits(&tied);
+      for (size_t j = 0; j < tied.size(); ++j) {
+        if (j == 0 || PaddedCompare(tied[j].first, tied[j - 1].first) != 0) {
+          ids[kept++] = tied[j].id;
+        }
+      }
     }
-    if (differs) ids[kept++] = RowNo(row, key_width);
+    g = end;
   }
-  FreeRowTable(&table);
   return kept;
 }
 

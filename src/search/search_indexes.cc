@@ -2,8 +2,9 @@
 //
 // Each index is a start table of prefix sums and a flat postings array of record ids. A
 // counting pass over the records fills the start table; a filling pass allocates the postings
-// at their exact length and drops each id into the next free slot of its run. Records are
-// walked in id order, so every run comes out ascending without sorting.
+// at their exact length and drops each id into the next free slot of its run (for characters
+// and word keys, from the keys the counting pass kept). Records are walked in id order, so
+// every run comes out ascending without sorting.
 #include "search/search_indexes.h"
 
 #include <cstddef>
@@ -51,12 +52,8 @@ void ForEachPair(const RecordCursor& cursor, F f) {
   if (room < 4 * items) items = room > 0 ? static_cast<int>(room / 4) : 0;
   for (int k = 0; k < items; ++k) {
     const uint8_t* item = def + 1 + 4 * k;
-    const int role = item[0];
-    const int sememe = LoadLe16(item + 2);
-    if (sememe == kPlaceholderSememe || sememe >= kSememeCount || role >= kRoleCount) continue;
-    const int pair = sememe * kRoleCount + role;
-    if (pair == kLastPair) continue;
-    f(pair);
+    const int pair = IndexedPair(LoadLe16(item + 2), item[0]);
+    if (pair >= 0) f(pair);
   }
 }
 
@@ -89,7 +86,7 @@ void ForEachDistinctWordKey(const char* text, F f) {
 }
 
 // A zeroed postings array of total ids in bytes.
-Int32Array NewPostings(std::vector<uint8_t>* bytes, int32_t total) {
+Int32Array NewPostings(PageBytes* bytes, int32_t total) {
   bytes->assign(4 * static_cast<size_t>(total), 0);
   return Int32Array(bytes->data());
 }
@@ -102,6 +99,24 @@ bool Post(Int32Array postings, int32_t start, int32_t end, uint32_t& filled, int
   if (slot >= end || postings[static_cast<size_t>(slot)] != 0) return false;
   postings.Set(static_cast<size_t>(slot), id);
   return true;
+}
+
+// A key met in a record, kept from the counting pass so that the filling pass need not split
+// the texts again.
+struct Posting {
+  int32_t key, id;
+};
+using PostingList = std::vector<Posting, PageAllocator<Posting>>;  // given back when done
+
+// Posts every id under its key, in the order met. False when the runs overlap.
+bool PostAll(const PostingList& met, const std::vector<int32_t>& starts, Int32Array postings) {
+  std::vector<uint32_t> filled(starts.size(), 0);
+  bool posted = true;
+  for (const Posting& p : met) {
+    const auto k = static_cast<size_t>(p.key);
+    posted = Post(postings, starts[k], starts[k + 1], filled[k], p.id) && posted;
+  }
+  return posted;
 }
 
 // starts[0] = 0 and starts[k] = starts[k - 1] + counts[k - 1] for k up to last.
@@ -122,7 +137,7 @@ std::vector<int32_t> StartsOf(const std::vector<uint32_t>& counts, int last) {
   return starts;
 }
 
-void StoreStarts(const std::vector<int32_t>& starts, std::vector<uint8_t>* bytes) {
+void StoreStarts(const std::vector<int32_t>& starts, PageBytes* bytes) {
   bytes->assign(4 * starts.size(), 0);
   Int32Array out(bytes->data());
   for (size_t k = 0; k < starts.size(); ++k) out.Set(k, starts[k]);
@@ -159,25 +174,20 @@ const char* BuildCharIndex(const RecordSet& records, SearchIndexes* out) {
   int32_t stamp = 0;
   char wc[kFieldBufferSize];
   bool too_many = false;
+  PostingList posted_in_order;
+  posted_in_order.reserve(4 * static_cast<size_t>(records.count));
   ForEachRecord(records, [&](const RecordCursor& cursor) {
+    const int32_t id = cursor.GetNo();
     ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
       too_many = too_many || counts[code] == kMaxPostingsPerKey;
       ++counts[code];
+      posted_in_order.push_back({code, id});
     });
   });
   if (too_many) return kMsgTooManyPostings;
   const std::vector<int32_t> starts = StartsOf(counts, kLastCharCode);
   const Int32Array postings = NewPostings(&out->char_postings, starts[kLastCharCode]);
-  std::vector<uint32_t> filled(kCharCodeCount, 0);
-  seen.assign(kCharCodeCount, 0);
-  stamp = 0;
-  bool posted = true;
-  ForEachRecord(records, [&](const RecordCursor& cursor) {
-    ForEachDistinctChar(cursor.GetField(Field::kWC, wc), seen, ++stamp, [&](int code) {
-      posted =
-          Post(postings, starts[code], starts[code + 1], filled[code], cursor.GetNo()) && posted;
-    });
-  });
+  const bool posted = PostAll(posted_in_order, starts, postings);
   StoreStarts(starts, &out->char_starts);
   return posted ? nullptr : kMsgIndexOverlap;
 }
@@ -186,22 +196,21 @@ const char* BuildCharIndex(const RecordSet& records, SearchIndexes* out) {
 const char* BuildWordKeyIndex(const RecordSet& records, SearchIndexes* out) {
   std::vector<uint32_t> counts(kWordKeyCount, 0);
   char we[kFieldBufferSize];
+  PostingList posted_in_order;
+  posted_in_order.reserve(2 * static_cast<size_t>(records.count));
   ForEachRecord(records, [&](const RecordCursor& cursor) {
-    ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) { ++counts[key]; });
+    const int32_t id = cursor.GetNo();
+    ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) {
+      ++counts[key];
+      posted_in_order.push_back({key, id});
+    });
   });
   const std::vector<int32_t> starts = StartsOf(counts, kWordKeyLast);
   // Only the entries in use are written; the caller's entries after them stay as they are.
   Int32Array stored(out->word_key_starts.data());
   for (size_t k = 0; k < starts.size(); ++k) stored.Set(k, starts[k]);
   const Int32Array postings = NewPostings(&out->word_key_postings, starts[kWordKeyLast]);
-  std::vector<uint32_t> filled(kWordKeyCount, 0);
-  bool posted = true;
-  ForEachRecord(records, [&](const RecordCursor& cursor) {
-    ForEachDistinctWordKey(cursor.GetField(Field::kWE, we), [&](int key) {
-      posted = Post(postings, starts[key], starts[key + 1], filled[key], cursor.GetNo()) && posted;
-    });
-  });
-  return posted ? nullptr : kMsgIndexOverlap;
+  return PostAll(posted_in_order, starts, postings) ? nullptr : kMsgIndexOverlap;
 }
 
 }  // namespace

@@ -7,17 +7,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pages.h"
 #include "records/record_set.h"
 
 namespace veltra {
 
+// Pages of their own (platform/pages.h): a commit lets them go once they are in the image.
 struct SearchIndexes {
-  std::vector<uint8_t> sememe_role_starts, sememe_role_postings;
-  std::vector<uint8_t> char_starts, char_postings;
+  PageBytes sememe_role_starts, sememe_role_postings;
+  PageBytes char_starts, char_postings;
   // The caller's 27500 entries (110000 bytes): entries 0 to 27483 are built, the rest kept.
-  std::vector<uint8_t> word_key_starts;
-  std::vector<uint8_t> word_key_postings;
+  PageBytes word_key_starts;
+  PageBytes word_key_postings;
 };
+
+// The sememe-role cell an item of a DEF is posted under, or -1 for an item that is in no run:
+// the placeholder "<>", indexes outside the name tables, and the last cell, which has no end
+// entry in its start table.
+inline int IndexedPair(uint16_t sememe, uint8_t role) {
+  if (sememe >= kSememeCount || role >= kRoleCount) return -1;
+  const int pair = sememe * kRoleCount + role;
+  return pair == kPairCount - 1 ? -1 : pair;
+}
 
 // Builds the three indexes over records, which hold no marks and are walked in storage order.
 // Returns null, or the library's message (engine/messages.h) for a limit of the format the

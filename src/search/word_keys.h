@@ -12,6 +12,13 @@ struct WordList {
   char words[kWordListSlots][kWordSlot];
 };
 
+// An English query as the word-key index splits it, its repeated keys dropped.
+struct EnglishQuery {
+  bool readable = false;  // within the query's limits; otherwise the search finds nothing
+  WordList words;
+  int count = 0;
+};
+
 // 'a'..'z' and 'A'..'Z' give 1..26; every other byte gives 0.
 int LetterCode(uint8_t c);
 // NUL, CR, space and comma.

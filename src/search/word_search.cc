@@ -119,11 +119,10 @@ int32_t ConfirmCandidates(const KnowledgeBase& kb, Field field, const char* quer
                           int32_t* candidates, Feed feed) {
   int32_t count = 0;
   bool gave_up = false;
-  char text[kFieldBufferSize];
   const RecordSet& records = kb.image()->records();
+  const std::string_view q(query);
   feed([&](int32_t id) {
-    ReadRecordField(kb.Names(), records.At(id), field, text);
-    if (std::strstr(text, query) == nullptr) return true;
+    if (RecordText(records.At(id), field).find(q) == std::string_view::npos) return true;
     candidates[count++] = id;
     if (count < kMaxHits) return true;
     gave_up = true;
@@ -149,25 +148,125 @@ int32_t CopyRun(const Run& run, int32_t* candidates) {
   return run.size();
 }
 
-bool MatchesByMode(const char* text, const char* query, int32_t mode) {
+bool MatchesByMode(std::string_view text, std::string_view query, int32_t mode) {
   switch (mode) {
     case VELTRA_MODE_CHINESE_PREFIX:
-      return std::strncmp(text, query, std::strlen(query)) == 0;
+      return text.substr(0, query.size()) == query;
     case VELTRA_MODE_CHINESE_SUFFIX: {
-      const char* at = std::strstr(text, query);
-      return at != nullptr && at[std::strlen(query)] == 0;
+      const size_t at = text.find(query);
+      return at != std::string_view::npos && at + query.size() == text.size();
     }
     case VELTRA_MODE_CHINESE_CONTAINS:
       return true;
     case VELTRA_MODE_CHINESE_EXACT:
     case VELTRA_MODE_ENGLISH_EXACT:
-      return std::strcmp(text, query) == 0;
+      return text == query;
     case VELTRA_MODE_ENGLISH_PREFIX:
     case VELTRA_MODE_ENGLISH_WORD:
       return MatchEnglishPhrase(text, query, mode);
     default:
       return false;
   }
+}
+
+// Whether the candidate stage of a query cannot give up at its limit, given the length of
+// the shortest run among its characters (word keys): a query of one character (word) takes
+// its run as it stands unless it is longer than the limit; the candidates of a longer query
+// all stand in its shortest run, so fewer ids there than the limit cannot reach it.
+bool CandidatesWithinLimit(bool single, int32_t shortest) {
+  return single ? shortest <= kMaxHits : shortest < kMaxHits;
+}
+
+// The hits of an exact or prefix Chinese search, taken from the W_C order: the records whose
+// W_C equals (begins with) the query are a range of ids, and every one of them is a
+// candidate, since it holds the query's characters. The candidate stage matters only for its
+// limit. False, with nothing written, when the records are not in that order or the limit
+// could be reached: the search then takes its candidates from the index.
+bool ChineseRangeHits(const KnowledgeBase& kb, const char* query, int32_t mode, HitList* hits) {
+  const Image& image = *kb.image();
+  if (!image.aids().wc_ordered()) return false;
+  uint16_t codes[kMaxQueryChars];
+  int c = 0;
+  if (!QueryChars(query, codes, &c) || c == 0) return false;
+  for (int i = 0; i < c; ++i) {
+    if (codes[i] >= kCharCodeCount - 1) return false;  // no run: the index path finds nothing
+  }
+  if (image.aids().longest_char_run() >= kMaxHits) {
+    const Int32View starts = image.char_starts();
+    int32_t shortest = INT32_MAX;
+    for (int i = 0; i < c; ++i) {
+      shortest = std::min(shortest, starts[codes[i] + 1u] - starts[codes[i]]);
+    }
+    if (!CandidatesWithinLimit(c == 1, shortest)) return false;
+  }
+  const std::string_view text(query);
+  const bool prefix = mode == VELTRA_MODE_CHINESE_PREFIX;
+  int32_t written = 0;
+  const uint8_t* record = nullptr;
+  // The records of one W_C, or of one prefix, follow each other in the record area.
+  for (int32_t id = image.aids().ChineseLowerBound(text, &record); id <= image.record_count();
+       ++id, record += record[0]) {
+    const std::string_view wc = RecordText(record, Field::kWC);
+    if (prefix ? wc.substr(0, text.size()) != text : wc != text) break;
+    if (kb.IsCurrentRecord(record)) hits->ids[written++] = id;
+  }
+  hits->count = written;
+  return true;
+}
+
+// Splits the query once per search: splitting reports an over-long word on standard output.
+EnglishQuery SplitEnglishQuery(const char* query) {
+  EnglishQuery q;
+  uint16_t codes[kMaxQueryChars];
+  int c = 0;
+  if (std::strlen(query) > kMaxEnglishQuery || !QueryChars(query, codes, &c)) return q;
+  q.readable = true;
+  q.count = DropRepeatedKeys(&q.words, SplitWords(query, &q.words));
+  return q;
+}
+
+// The same for exact and prefix English searches, from the English order: the records whose
+// W_E equals the query, and for a prefix those whose W_E begins with the query and a
+// separator, all hold the query's words. The hits come out in ascending id order.
+bool EnglishRangeHits(const KnowledgeBase& kb, const char* query, const EnglishQuery& q,
+                      int32_t mode, HitList* hits) {
+  if (!q.readable || q.count == 0) return false;
+  const Image& image = *kb.image();
+  const std::vector<int>& long_keys = image.aids().long_word_keys();
+  // The run of a key that is not among the long ones holds fewer than kMaxHits ids.
+  int32_t shortest = INT32_MAX;
+  for (int i = 0; i < q.count; ++i) {
+    const int key = WordKey(q.words.words[i]);
+    int32_t run = kMaxHits - 1;
+    if (std::binary_search(long_keys.begin(), long_keys.end(), key)) {
+      const Int32View starts = image.word_key_starts();
+      run = starts[static_cast<size_t>(key) + 1] - starts[static_cast<size_t>(key)];
+    }
+    shortest = std::min(shortest, run);
+  }
+  if (!CandidatesWithinLimit(q.count == 1, shortest)) return false;
+  const SearchAids& aids = image.aids();
+  const std::string_view text(query);
+  const bool prefix = mode == VELTRA_MODE_ENGLISH_PREFIX;
+  const int32_t positions = image.record_count();
+  int32_t written = 0;
+  // The W_E equal to the query, then those that continue it: a separator among them is a
+  // match. Separators sort below every other byte but NUL and the controls, so the matches
+  // stand at the front of the W_E that begin with the query.
+  for (int32_t p = aids.EnglishLowerBound(text); p < positions; ++p) {
+    const uint8_t* record = aids.EnglishRecord(p);
+    const std::string_view we = RecordText(record, Field::kWE);
+    if (we.substr(0, text.size()) != text) break;
+    if (we.size() > text.size()) {
+      const auto next = static_cast<uint8_t>(we[text.size()]);
+      if (!prefix || next > ',') break;
+      if (!IsWordSeparator(next)) continue;
+    }
+    if (kb.IsCurrentRecord(record)) hits->ids[written++] = LoadLe32(record + 1);
+  }
+  std::sort(hits->ids, hits->ids + written);
+  hits->count = written;
+  return true;
 }
 
 }  // namespace
@@ -179,17 +278,27 @@ int32_t KnowledgeBase::SearchWord(const char* query, HitList* hits, int32_t mode
 }
 
 int32_t KnowledgeBase::SearchChinese(const char* query, HitList* hits, int32_t mode) const {
-  const int32_t n = IsChineseMatchMode(mode) ? ChineseCandidates(query, hits, hits->ids) : 0;
   hits->record_area = image_->record_area();
-  FilterByMode(query, hits, hits->ids, n, mode);
+  const bool ranged = (mode == VELTRA_MODE_CHINESE_EXACT || mode == VELTRA_MODE_CHINESE_PREFIX) &&
+                      ChineseRangeHits(*this, query, mode, hits);
+  if (!ranged) {
+    const int32_t n = IsChineseMatchMode(mode) ? ChineseCandidates(query, hits, hits->ids) : 0;
+    FilterByMode(query, hits, hits->ids, n, mode);
+  }
   if (hits->count > 0) OrderHitListByChinese(hits);
   return hits->count;
 }
 
 int32_t KnowledgeBase::SearchEnglish(const char* query, HitList* hits, int32_t mode) const {
-  const int32_t n = IsEnglishMatchMode(mode) ? EnglishCandidates(query, hits, hits->ids) : 0;
   hits->record_area = image_->record_area();
-  FilterByMode(query, hits, hits->ids, n, mode);
+  const bool known = IsEnglishMatchMode(mode);
+  const EnglishQuery q = known ? SplitEnglishQuery(query) : EnglishQuery();
+  const bool ranged = (mode == VELTRA_MODE_ENGLISH_EXACT || mode == VELTRA_MODE_ENGLISH_PREFIX) &&
+                      EnglishRangeHits(*this, query, q, mode, hits);
+  if (!ranged) {
+    const int32_t n = known ? EnglishCandidates(query, q, hits->ids) : 0;
+    FilterByMode(query, hits, hits->ids, n, mode);
+  }
   if (hits->count > 0) OrderHitListByEnglish(hits);
   return hits->count;
 }
@@ -226,11 +335,13 @@ int32_t KnowledgeBase::ChineseCandidates(const char* query, HitList* hits,
 int32_t KnowledgeBase::EnglishCandidates(const char* query, HitList* hits,
                                          int32_t* candidates) const {
   hits->record_area = image_->record_area();
-  uint16_t codes[kMaxQueryChars];
-  int c = 0;
-  if (std::strlen(query) > kMaxEnglishQuery || !QueryChars(query, codes, &c)) return 0;
-  WordList words;
-  const int w = DropRepeatedKeys(&words, SplitWords(query, &words));
+  return EnglishCandidates(query, SplitEnglishQuery(query), candidates);
+}
+
+int32_t KnowledgeBase::EnglishCandidates(const char* query, const EnglishQuery& q,
+                                         int32_t* candidates) const {
+  if (!q.readable) return 0;
+  const int w = q.count;
   const Int32View starts = image_->word_key_starts();
   const int32_t total = starts[kWordKeyLast];
   const int32_t record_count = GetRecordCount();
@@ -239,13 +350,13 @@ int32_t KnowledgeBase::EnglishCandidates(const char* query, HitList* hits,
     return MakeRun(image_->word_key_postings(), starts[static_cast<size_t>(key)],
                    starts[static_cast<size_t>(key) + 1], total);
   };
-  if (w == 1) return CopyRun(run_of(words.words[0]), candidates);
+  if (w == 1) return CopyRun(run_of(q.words.words[0]), candidates);
   if (w == 0) {
     return ConfirmCandidates(*this, Field::kWE, query, candidates,
                              [&](auto visit) { EveryRecord(record_count, visit); });
   }
   Run runs[kWordListSlots];
-  for (int i = 0; i < w; ++i) runs[i] = run_of(words.words[i]);
+  for (int i = 0; i < w; ++i) runs[i] = run_of(q.words.words[i]);
   return ConfirmCandidates(*this, Field::kWE, query, candidates,
                            [&](auto visit) { Intersect(runs, w, record_count, visit); });
 }
@@ -253,17 +364,16 @@ int32_t KnowledgeBase::EnglishCandidates(const char* query, HitList* hits,
 void KnowledgeBase::FilterByMode(const char* query, HitList* hits, const int32_t* candidates,
                                  int32_t count, int32_t mode) const {
   const Field field = (mode & VELTRA_ENGLISH) != 0 ? Field::kWE : Field::kWC;
-  char text[kFieldBufferSize];
+  const std::string_view q(query);
+  const RecordSet& records = image_->records();
   int32_t written = 0;
-  RecordCursor cursor = Cursor();
-  const Int32View offsets = image_->records().offsets;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = candidates[i];
     // The index still lists records staged for deletion or change until the commit.
     if (!IsCurrentId(id)) continue;
-    if (mode != VELTRA_MODE_CHINESE_CONTAINS) {
-      if (!cursor.MoveTo(offsets[static_cast<size_t>(id)])) continue;
-      if (!MatchesByMode(cursor.GetField(field, text), query, mode)) continue;
+    if (mode != VELTRA_MODE_CHINESE_CONTAINS &&
+        !MatchesByMode(RecordText(records.At(id), field), q, mode)) {
+      continue;
     }
     hits->ids[written++] = id;
   }
@@ -284,13 +394,18 @@ int32_t KnowledgeBase::SearchSememe(const char* name, HitList* hits) const {
 }
 
 int32_t KnowledgeBase::FindChineseExact(const char* text, HitList* hits) const {
+  hits->record_area = image_->record_area();
+  if (ChineseRangeHits(*this, text, VELTRA_MODE_CHINESE_EXACT, hits)) return hits->count;
   const int32_t n = ChineseCandidates(text, hits, hits->ids);
   FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_CHINESE_EXACT);
   return hits->count;
 }
 
 int32_t KnowledgeBase::FindEnglishExact(const char* text, HitList* hits) const {
-  const int32_t n = EnglishCandidates(text, hits, hits->ids);
+  hits->record_area = image_->record_area();
+  const EnglishQuery q = SplitEnglishQuery(text);
+  if (EnglishRangeHits(*this, text, q, VELTRA_MODE_ENGLISH_EXACT, hits)) return hits->count;
+  const int32_t n = EnglishCandidates(text, q, hits->ids);
   FilterByMode(text, hits, hits->ids, n, VELTRA_MODE_ENGLISH_EXACT);
   return hits->count;
 }
