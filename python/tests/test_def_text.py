@@ -129,10 +129,10 @@ class DefTextEditingTest(unittest.TestCase):
             for text, reason in EDITS:
                 with self.subTest(text=text):
                     if not reason:
-                        d.append("词", w_e="word", def_text=text)
+                        d.append(words.NEW_NAME, w_e="word", def_text=text)
                         continue
                     for stage in (
-                        lambda: d.append("词", w_e="word", def_text=text),
+                        lambda: d.append(words.NEW_NAME, w_e="word", def_text=text),
                         lambda: d.modify(doctor, def_text=text),
                     ):
                         with self.assertRaises(RefusedUnit) as caught:
@@ -143,7 +143,9 @@ class DefTextEditingTest(unittest.TestCase):
             self.assertEqual(d.staged, len(accepted))
             self.assertEqual(d.commit(), words.RECORDS + len(accepted))
             # Read back from the dictionary as written.
-            self.assertEqual(sorted(r.def_text for r in d.records_of("词")), sorted(accepted))
+            self.assertEqual(
+                sorted(r.def_text for r in d.records_of(words.NEW_NAME)), sorted(accepted)
+            )
 
 
 if __name__ == "__main__":
