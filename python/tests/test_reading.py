@@ -103,6 +103,7 @@ class ReadingTest(unittest.TestCase):
     def test_text_gbk_cannot_hold_is_refused_by_name(self):
         for call in (
             lambda: self.d.search("雪\u2603"),
+            lambda: self.d.search("价格\u20ac"),  # Python's codec alone writes it, as 0x80
             lambda: self.d.verify("human|人,😀"),
             lambda: self.d.locate(0, "\u2603"),
         ):

@@ -27,6 +27,11 @@ def encode(text: str, what: str) -> bytes:
     if not isinstance(text, str):
         raise TypeError(f"{what} must be str, not {type(text).__name__}")
     try:
+        # Python's codec writes the euro sign as the lone byte 0x80, which GBK proper (and
+        # the library, which takes 0x80 for the first byte of a pair) does not have.
+        euro = text.find("\u20ac")
+        if euro >= 0:
+            raise UnicodeEncodeError(ENCODING, text, euro, euro + 1, "no GBK form")
         return text.encode(ENCODING)
     except UnicodeEncodeError as error:
         bad = text[error.start : error.end]
