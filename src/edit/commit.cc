@@ -57,10 +57,17 @@ bool ParseTempUnits(const KnowledgeBase& kb, NewRecords* out) {
 // The positions of the new records in key order; equal keys keep their staging order.
 std::vector<size_t> SortNewRecords(const NameTables& names, const NewRecords& records) {
   const size_t n = records.size();
-  std::vector<std::string> keys(n);
-  for (size_t k = 0; k < n; ++k) keys[k] = BuildSortKey(names, records.at(k));
   std::vector<size_t> order(n);
   std::iota(order.begin(), order.end(), size_t{0});
+  // Units are often staged in order already (a compiled source is sorted): then the staging
+  // order is the one the stable sort would give, and one pass over the neighbours shows it.
+  bool sorted = true;
+  for (size_t k = 1; k < n && sorted; ++k) {
+    sorted = CompareRecords(names, records.at(k - 1), records.at(k)) <= 0;
+  }
+  if (sorted) return order;
+  std::vector<std::string> keys(n);
+  for (size_t k = 0; k < n; ++k) keys[k] = BuildSortKey(names, records.at(k));
   // std::string compares its chars as unsigned bytes.
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return keys[a] < keys[b]; });

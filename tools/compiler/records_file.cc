@@ -1,7 +1,12 @@
 // records_file.cc: splitting a records source into text units.
 #include "compiler/records_file.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
+#include <utility>
+
+#include "engine/parallel.h"
 
 namespace veltra::compiler {
 
@@ -15,19 +20,22 @@ constexpr size_t kNoDigits = 6;
 
 bool IsBlank(std::string_view line) { return TrimBlanks(line).empty(); }
 
-// Checks one block of non-empty lines and, when it is a sound unit, adds it.
-void ReadUnit(const SourceFile& file, const std::vector<SourceLine>& block,
-              std::vector<SourceUnit>* units, Diagnostics* diag) {
+// Checks one block of non-empty lines into *unit; true when it is a sound unit.
+bool ReadUnit(const SourceFile& file, std::span<const SourceLine> block, SourceUnit* out,
+              Diagnostics* diag) {
   const int errors_before = diag->errors();
-  SourceUnit unit;
+  SourceUnit& unit = *out;
   unit.line = block.front().number;
+  size_t bytes = 0;
+  for (const SourceLine& line : block) bytes += line.text.size() + 2;
+  unit.text.reserve(bytes);
   for (size_t i = 0; i < block.size() && i < kUnitLines; ++i) {
     const SourceLine& line = block[i];
     if (line.text.substr(0, kTagLength) != kTags[i]) {
       diag->Error(file.name(), line.number, 1,
                   std::string("expected \"") + kTags[i] + "\" (line " + std::to_string(i + 1) +
                       " of a unit: NO., W_C, G_C, E_C, W_E, G_E, E_E, DEF)");
-      return;
+      return false;
     }
     const std::string_view value = line.text.substr(kTagLength);
     if (i == 0) {
@@ -51,31 +59,60 @@ void ReadUnit(const SourceFile& file, const std::vector<SourceLine>& block,
   if (block.size() > kUnitLines) {
     diag->Error(file.name(), block[kUnitLines].number, 1,
                 "a unit has eight lines and ends with DEF; separate units by an empty line");
-    return;
+    return false;
   }
   if (block.size() < kUnitLines) {
     diag->Error(
         file.name(), block.back().number, 0,
         std::string("the unit ends here; its next line would be \"") + kTags[block.size()] + "\"");
-    return;
+    return false;
   }
-  if (diag->errors() == errors_before) units->push_back(std::move(unit));
+  return diag->errors() == errors_before;
 }
 
 }  // namespace
 
 std::vector<SourceUnit> ReadUnits(const SourceFile& file, Diagnostics* diag) {
-  std::vector<SourceUnit> units;
-  std::vector<SourceLine> block;
-  for (const SourceLine& line : file.Lines(diag)) {
-    if (!IsBlank(line.text)) {
-      block.push_back(line);
+  const std::vector<SourceLine> lines = file.Lines(diag);
+  // The blocks of non-empty lines, as [first, end) line positions.
+  std::vector<std::pair<size_t, size_t>> blocks;
+  for (size_t k = 0; k < lines.size();) {
+    if (IsBlank(lines[k].text)) {
+      ++k;
       continue;
     }
-    if (!block.empty()) ReadUnit(file, block, &units, diag);
-    block.clear();
+    const size_t first = k;
+    while (k < lines.size() && !IsBlank(lines[k].text)) ++k;
+    blocks.emplace_back(first, k);
   }
-  if (!block.empty()) ReadUnit(file, block, &units, diag);
+  auto block = [&](size_t b) {
+    return std::span<const SourceLine>(lines).subspan(blocks[b].first,
+                                                      blocks[b].second - blocks[b].first);
+  };
+  // The blocks are read on several threads, each into its own slot, with their messages
+  // counted but not printed; a block that had any is read again here, in file order, so the
+  // messages come out as if every block had been read in turn.
+  constexpr size_t kBlocksPerTask = 2048;
+  const size_t tasks = (blocks.size() + kBlocksPerTask - 1) / kBlocksPerTask;
+  std::vector<SourceUnit> read(blocks.size());
+  std::vector<char> sound(blocks.size());
+  ParallelFor(static_cast<int>(tasks), file.bytes().size(), [&](int task) {
+    const size_t from = static_cast<size_t>(task) * kBlocksPerTask;
+    const size_t to = std::min(from + kBlocksPerTask, blocks.size());
+    for (size_t b = from; b < to; ++b) {
+      Diagnostics silent(stderr, 0);
+      sound[b] = ReadUnit(file, block(b), &read[b], &silent);
+    }
+  });
+  std::vector<SourceUnit> units;
+  units.reserve(blocks.size());
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    if (sound[b]) {
+      units.push_back(std::move(read[b]));
+    } else if (SourceUnit unit; ReadUnit(file, block(b), &unit, diag)) {
+      units.push_back(std::move(unit));
+    }
+  }
   return units;
 }
 

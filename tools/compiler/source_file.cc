@@ -102,6 +102,7 @@ void SourceFile::Assign(const std::string& name, std::string bytes) {
 std::vector<SourceLine> SourceFile::Lines(Diagnostics* diag) const {
   std::vector<SourceLine> lines;
   const std::string_view all(bytes_);
+  lines.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
   size_t start = 0;
   int number = 1;
   while (start < all.size()) {
