@@ -66,11 +66,11 @@ int BinarySearch(const char (*slots)[kSlot], int count, int first_mid, const cha
 }  // namespace
 
 int FindSememe(const NameTables& names, const char* name) {
-  return BinarySearch<kSememeSlot>(*names.sememes, kSememeCount, 804, name);
+  return BinarySearch<kSememeSlot>(*names.sememes, kSememeCount, 804, name, names.report_missing);
 }
 
 int FindRole(const NameTables& names, const char* name) {
-  return BinarySearch<kRoleSlot>(*names.roles, kRoleCount, 36, name);
+  return BinarySearch<kRoleSlot>(*names.roles, kRoleCount, 36, name, names.report_missing);
 }
 
 bool ResolveKeySememes(const NameTables& names, uint16_t* keys) {

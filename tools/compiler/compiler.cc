@@ -24,6 +24,7 @@
 #include "compiler/tree_file.h"
 #include "engine/knowledge_base.h"
 #include "engine/messages.h"
+#include "engine/parallel.h"
 #include "files/image_builder.h"
 #include "files/index_image.h"
 #include "platform/env.h"
@@ -292,11 +293,39 @@ std::string DefErrorKind(std::string span) {
   return "a name that is not in the name table";
 }
 
+// Whether each unit parses into a record whose DEF reads back as written: found on several
+// threads, with no message for a name not found. A unit that fails is parsed again in file
+// order, so that its messages come out where they belong.
+std::vector<char> ParseAhead(const Sources& sources) {
+  const size_t total = sources.units.size();
+  std::vector<char> parsed(total);
+  NameTables quiet = Engine().Names();
+  quiet.report_missing = false;
+  constexpr size_t kUnitsPerTask = 2048;
+  const size_t tasks = (total + kUnitsPerTask - 1) / kUnitsPerTask;
+  ParallelFor(static_cast<int>(tasks), sources.records.bytes().size(), [&](int task) {
+    const size_t from = static_cast<size_t>(task) * kUnitsPerTask;
+    for (size_t k = from; k < std::min(from + kUnitsPerTask, total); ++k) {
+      const SourceUnit& unit = sources.units[k];
+      if (unit.text.size() > static_cast<size_t>(kMaxUnitLength)) continue;
+      uint8_t record[kMaxRecordLength + 1];
+      int32_t no = 0;
+      parsed[k] =
+          ParseUnitChecked(quiet, unit.text.data(), unit.text.size(), record, &no) ==
+              UnitError::kNone &&
+          !CheckStoredDef(quiet, record,
+                          std::string_view(unit.text).substr(unit.def_offset, unit.def_length));
+    }
+  });
+  return parsed;
+}
+
 // Stages every unit as an append; false when any unit was refused.
 bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnostics* diag) {
   const std::string& file = sources.records.name();
   const size_t total = sources.units.size();
   const size_t step = std::max<size_t>(total / 10, 1);
+  const std::vector<char> parsed = ParseAhead(sources);
   for (size_t k = 0; k < total && !diag->full(); ++k) {
     const SourceUnit& unit = sources.units[k];
     if (unit.text.size() > static_cast<size_t>(kMaxUnitLength)) {
@@ -322,18 +351,20 @@ bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnosti
       report(static_cast<size_t>(position), "DEF error at \"" + span + "\": " + DefErrorKind(span));
       continue;
     }
-    uint8_t record[kMaxRecordLength + 1];
-    int32_t no = 0;
-    const UnitError error =
-        ParseUnitChecked(Engine().Names(), unit.text.data(), unit.text.size(), record, &no);
-    if (error != UnitError::kNone) {
-      const bool in_def = error == UnitError::kNameNotFound || error == UnitError::kBeyondFormat;
-      diag->Error(file, in_def ? unit.def_line : unit.line, 0, UnitErrorText(error));
-      continue;
-    }
-    if (const auto problem = CheckStoredDef(Engine().Names(), record, def)) {
-      report(problem->offset, problem->message);
-      continue;
+    if (!parsed[k]) {
+      uint8_t record[kMaxRecordLength + 1];
+      int32_t no = 0;
+      const UnitError error =
+          ParseUnitChecked(Engine().Names(), unit.text.data(), unit.text.size(), record, &no);
+      if (error != UnitError::kNone) {
+        const bool in_def = error == UnitError::kNameNotFound || error == UnitError::kBeyondFormat;
+        diag->Error(file, in_def ? unit.def_line : unit.line, 0, UnitErrorText(error));
+        continue;
+      }
+      if (const auto problem = CheckStoredDef(Engine().Names(), record, def)) {
+        report(problem->offset, problem->message);
+        continue;
+      }
     }
     if (!VSaveTempUnit(unit.text.data(), static_cast<uint16_t>(unit.text.size()),
                        VELTRA_OP_APPEND)) {
