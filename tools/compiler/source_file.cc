@@ -71,6 +71,12 @@ bool SourceFile::Read(const std::string& path, Diagnostics* diag, SourceEncoding
     diag->Error(path, std::string("cannot open: ") + std::strerror(errno));
     return false;
   }
+  // Sized once from the file's length when it can be told, then read to the end in any case.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0) bytes_.reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
   char chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes_.append(chunk, n);
