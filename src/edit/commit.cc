@@ -8,6 +8,7 @@
 // write, not another process's commit since the load (files/index_file_lock.h). The image
 // written is the image adopted; it is not read back.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -17,6 +18,7 @@
 #include "edit/sort_key.h"
 #include "engine/knowledge_base.h"
 #include "engine/messages.h"
+#include "engine/parallel.h"
 #include "files/image_builder.h"
 #include "files/index_file_lock.h"
 #include "files/index_image.h"
@@ -35,21 +37,59 @@ struct NewRecords {
   const uint8_t* at(size_t k) const { return bytes.data() + offsets[k]; }
 };
 
-// Parses every unit not marked "DELETE" into a packed record whose NO is its operation.
-// False when a unit no longer parses (the name tables changed since it was staged).
-bool ParseTempUnits(const KnowledgeBase& kb, NewRecords* out) {
-  const EditSession& edits = kb.Edits();
+// Parses units [from, to) not marked "DELETE" into packed records whose NO is their
+// operation, appended to *out. False at the first unit that no longer parses (the name
+// tables changed since it was staged).
+bool ParseUnits(const EditSession& edits, const NameTables& names, int32_t from, int32_t to,
+                NewRecords* out) {
   uint8_t record[kMaxRecordLength + 1];
-  for (int32_t k = 0; k < edits.unit_count(); ++k) {
+  for (int32_t k = from; k < to; ++k) {
     const uint8_t* stored = edits.UnitAt(k);
     const uint16_t length = LoadLe16(stored);
     const char* text = reinterpret_cast<const char*>(stored + 2);
     if (OpFromUnit(text) == kNoDeleted) continue;
     int32_t no = 0;
-    if (ParseUnitChecked(kb.Names(), text, length, record, &no) != UnitError::kNone) return false;
+    if (ParseUnitChecked(names, text, length, record, &no) != UnitError::kNone) return false;
     StoreLe32(record + 1, OpFromUnit(text));
     out->offsets.push_back(out->bytes.size());
     out->bytes.insert(out->bytes.end(), record, record + record[0]);
+  }
+  return true;
+}
+
+// Every unit parsed, in staging order. Many units (a compile's) are parsed in parts on
+// several threads, with no message for a name not found; when a unit fails there, the units
+// are parsed again in turn, so that the message is the one a single pass prints.
+bool ParseTempUnits(const KnowledgeBase& kb, NewRecords* out) {
+  const EditSession& edits = kb.Edits();
+  constexpr int32_t kUnitsPerPart = 4096;
+  const int32_t count = edits.unit_count();
+  const int parts = (count + kUnitsPerPart - 1) / kUnitsPerPart;
+  if (parts <= 1) return ParseUnits(edits, kb.Names(), 0, count, out);
+  NameTables quiet = kb.Names();
+  quiet.report_missing = false;
+  std::vector<NewRecords> parsed(static_cast<size_t>(parts));
+  std::atomic<bool> failed{false};
+  ParallelFor(parts, static_cast<size_t>(edits.unit_bytes()), [&](int part) {
+    const int32_t from = part * kUnitsPerPart;
+    if (!ParseUnits(edits, quiet, from, std::min(from + kUnitsPerPart, count),
+                    &parsed[static_cast<size_t>(part)])) {
+      failed = true;
+    }
+  });
+  if (failed) return ParseUnits(edits, kb.Names(), 0, count, out);
+  size_t bytes = 0, records = 0;
+  for (const NewRecords& p : parsed) {
+    bytes += p.bytes.size();
+    records += p.size();
+  }
+  out->bytes.reserve(bytes);
+  out->offsets.reserve(records);
+  for (NewRecords& p : parsed) {
+    const size_t base = out->bytes.size();
+    out->bytes.insert(out->bytes.end(), p.bytes.begin(), p.bytes.end());
+    for (const size_t offset : p.offsets) out->offsets.push_back(base + offset);
+    p = NewRecords();  // let each part go once copied
   }
   return true;
 }
