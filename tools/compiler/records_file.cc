@@ -104,6 +104,7 @@ std::vector<SourceUnit> ReadUnits(const SourceFile& file, Diagnostics* diag) {
       sound[b] = ReadUnit(file, block(b), &read[b], &silent);
     }
   });
+  if (std::all_of(sound.begin(), sound.end(), [](char s) { return s != 0; })) return read;
   std::vector<SourceUnit> units;
   units.reserve(blocks.size());
   for (size_t b = 0; b < blocks.size(); ++b) {

@@ -108,7 +108,9 @@ void SourceFile::Assign(const std::string& name, std::string bytes) {
 std::vector<SourceLine> SourceFile::Lines(Diagnostics* diag) const {
   std::vector<SourceLine> lines;
   const std::string_view all(bytes_);
-  lines.reserve(static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
+  // Room for lines of 8 bytes on average, far more than sources hold; what is not used is
+  // never touched.
+  lines.reserve(all.size() / 8 + 1);
   size_t start = 0;
   int number = 1;
   while (start < all.size()) {
