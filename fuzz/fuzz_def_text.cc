@@ -2,11 +2,13 @@
 //
 // The name tables are the fixture's, loaded once. The input goes to VVerifyDEF with its
 // length (no NUL after it), and at most 255 bytes of it to the encoder; what encodes is
-// decoded again.
+// decoded again, and compared with the stored form the tools foresee from the text alone.
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
+#include "common/def_text.h"
 #include "engine/knowledge_base.h"
 #include "fuzz_fixture.h"
 #include "records/def_codec.h"
@@ -58,5 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::unique_ptr<char[]> decoded(new char[veltra::kDefTextSize]);
   veltra::DecodeDef(names, record + record[10], decoded.get());
+  // The encoder stops at a NUL; the text rules take the form the compiler and hosts let pass.
+  const std::string_view def(reinterpret_cast<const char*>(data), static_cast<size_t>(n));
+  if (def.find('\0') == std::string_view::npos && !veltra::tools::CheckDefForm(def) &&
+      veltra::tools::StoredDefText(def) != decoded.get()) {
+    veltra::fuzz::Fail("the DEF's stored form differs from the one its text foresees");
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/def_text.h"
 #include "engine/knowledge_base.h"
 #include "engine/messages.h"
 #include "records/text_unit.h"
@@ -231,6 +232,30 @@ TEST_F(DefCodec, RoundTripsOfCleanTexts) {
     ASSERT_FALSE(encoded.empty());
     EXPECT_EQ(Utf8(Decode(encoded)), t);
     EXPECT_EQ(Encode(Decode(encoded)), encoded);
+  }
+}
+
+// The hosts cannot decode: they foresee the stored form from the text, by the encoder's rules.
+TEST_F(DefCodec, TheTextAloneForeseesTheStoredForm) {
+  const char* texts[] = {
+      "human|人, #occupation|职位",    // a space, then a symbol: "^" and the symbol
+      "#*cook|烹调",                   // two symbols
+      "^#official|官",                 // "^" and a symbol, as written
+      " cook|烹调",                    // a space alone is the symbol
+      "=cook|烹调",                    // an empty role name
+      "cook|烹调,patient=<>human|人",  // what follows "<>"
+      "cook|烹调,patient= human|人",
+      "agent=~^human|人,location=<>",
+      "{country|国家,modifier=#*official|官}",
+      "human|人,%*occupation|职位,(中国,美国),(x)",
+      "human|人,#occupation|职位,official|官",
+  };
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    const std::string g = Gbk(t);
+    const std::vector<uint8_t> encoded = Encode(g);
+    ASSERT_FALSE(encoded.empty());
+    EXPECT_EQ(Utf8(tools::StoredDefText(g)), Utf8(Decode(encoded)));
   }
 }
 

@@ -89,6 +89,50 @@ TEST(HostEdit, EachRefusedUnitGetsItsReason) {
   EXPECT_EQ(RecordCount(copy), kCounts.records);
 }
 
+// A DEF the library would store otherwise than written is refused before anything is staged,
+// with the compiler's message; one it stores as written passes.
+TEST(HostEdit, ADefThatWouldNotReadBackAsWrittenIsRefused) {
+  DictionaryCopy copy(kDict);
+  struct Case {
+    std::string def;
+    std::string reason;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"human|人, *teach|教",
+       "DEF, at character 9: the DEF would be stored otherwise than written: a space before a "
+       "name is stored as the item's symbol\n  as written: human|人, *teach|教\n  as stored:  "
+       "human|人,^*teach|教"},
+      {"#*eat|吃",
+       "DEF, at character 1: the DEF would be stored otherwise than written: two symbols before "
+       "a name are stored as \"^\" and the second\n  as written: #*eat|吃\n  as stored:  ^*eat|吃"},
+      {"eat|吃,patient=<>human|人", "what follows \"<>\" in its item is dropped"},
+      {"=eat|吃", "a \"=\" without a role name before it is dropped"},
+      {"human|人, eat|吃",
+       "DEF, at character 9: a space before a name is stored as the item's symbol"},
+      {"tool|用具,(eat|吃", "DEF, at character 9: this \"(\" is never closed"},
+      {"human|人,eat|吃(x)", "\"eat|吃\" before it would be kept as text, not as an item"},
+      {"human|人,^#teach|教", ""},
+      {"tool|用具,patient=*eat|吃,agent=<>", ""},
+      {"{eat|吃,patient=human|人}", ""},
+      {"human|人,*teach|教,(牲畜),(x)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.def);
+    const Json document =
+        VeltraJson({"edit", "append", "--wc", "词", "--we", "word", "--def", c.def},
+                   c.reason.empty() ? 0 : 2, copy.path().string());
+    const Json& unit = document["units"][0];
+    EXPECT_EQ(unit["accepted"], c.reason.empty());
+    if (!c.reason.empty()) {
+      EXPECT_NE(unit["reason"].get<std::string>().find(c.reason), std::string::npos)
+          << unit["reason"];
+    } else {
+      EXPECT_EQ(unit["record"]["def"], c.def);  // read back from the dictionary
+    }
+  }
+  EXPECT_EQ(RecordCount(copy), kCounts.records + 4);
+}
+
 TEST(HostEdit, ModifyKeepsTheFieldsItDoesNotGiveAndDeleteChecksTheOnesItQuotes) {
   DictionaryCopy copy(kDict);
   const Json before = VeltraJson({"search", kWord}, 0, copy.path().string())["records"][0];

@@ -51,12 +51,31 @@ class Converter {
   iconv_t cd_;
 };
 
+// One descriptor of each conversion per thread: opening one loads the C library's conversion
+// module each time (it is unloaded when the last descriptor closes), which costs far more than
+// converting a word; a descriptor serves one caller at a time, and Convert leaves it in its
+// initial state.
+Converter& Utf8ToGbkConverter() {
+  thread_local Converter converter("GBK", "UTF-8");
+  return converter;
+}
+
+Converter& GbkToUtf8Converter() {
+  thread_local Converter converter("UTF-8", "GBK");
+  return converter;
+}
+
+Converter& Utf8ToUtf32Converter() {
+  thread_local Converter converter("UTF-32LE", "UTF-8");
+  return converter;
+}
+
 bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // The code point of the UTF-8 character at the start of text, and its length in *length; -1
 // when the text does not start with one.
 long FirstCodePoint(std::string_view text, size_t* length) {
-  Converter to_utf32("UTF-32LE", "UTF-8");
+  Converter& to_utf32 = Utf8ToUtf32Converter();
   if (!to_utf32.ok()) return -1;
   // One character of up to four bytes, given alone so that only it is converted.
   for (size_t n = 1; n <= 4 && n <= text.size(); ++n) {
@@ -87,7 +106,7 @@ bool Utf8ToGbk(std::string_view utf8, std::string* gbk, Utf8ToGbkError* error) {
   Utf8ToGbkError ignored;
   if (error == nullptr) error = &ignored;
   *error = Utf8ToGbkError();
-  Converter converter("GBK", "UTF-8");
+  Converter& converter = Utf8ToGbkConverter();
   if (!converter.ok()) {
     error->kind = Utf8ToGbkError::kNoConverter;
     return false;
@@ -120,7 +139,7 @@ std::string GbkToUtf8(std::string_view gbk, size_t* first_bad) {
   std::string out;
   out.reserve(gbk.size() + gbk.size() / 2);
   if (first_bad != nullptr) *first_bad = std::string_view::npos;
-  Converter converter("UTF-8", "GBK");
+  Converter& converter = GbkToUtf8Converter();
   const size_t size = gbk.size();
   while (!gbk.empty()) {
     if (converter.ok()) {
@@ -147,7 +166,7 @@ std::string GbkToUtf8(std::string_view gbk, size_t* first_bad) {
 }
 
 size_t FindBadUtf8(std::string_view text) {
-  Converter check("UTF-32LE", "UTF-8");
+  Converter& check = Utf8ToUtf32Converter();
   if (!check.ok()) return std::string_view::npos;
   std::string_view rest = text;
   std::string ignored;

@@ -35,6 +35,7 @@ std::unique_ptr<CLI::App> BuildApp(Session& session, Action* action) {
   AddTreeCommands(*app, action);
   AddEditCommands(*app, action);
   AddShellCommand(*app, action);
+  AddServeCommand(*app, action);
   return app;
 }
 

@@ -22,6 +22,7 @@ void AddInfoCommands(CLI::App& app, Action* action);      // stats, verify, expo
 void AddTreeCommands(CLI::App& app, Action* action);      // tree list|walk|find|draw
 void AddEditCommands(CLI::App& app, Action* action);      // edit append|modify|delete
 void AddShellCommand(CLI::App& app, Action* action);      // shell
+void AddServeCommand(CLI::App& app, Action* action);      // serve
 
 // Parses args (without the program name) and runs the command, or the shell when there is
 // none and the session is not already one. Errors are shown as one line; returns the exit code.

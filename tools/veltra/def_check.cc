@@ -39,4 +39,19 @@ std::optional<DefError> CheckDef(const std::string& gbk) {
   return error;
 }
 
+Json VerifyJson(const std::string& def, const std::optional<DefError>& error) {
+  Json document = {{"command", "verify"}, {"def", def}, {"valid", !error}};
+  if (!error) {
+    document["error"] = nullptr;
+    return document;
+  }
+  document["error"] = {{"kind", error->kind},
+                       {"position", error->position},
+                       {"length", error->length},
+                       {"byte_position", error->byte_position},
+                       {"byte_length", error->byte_length},
+                       {"text", error->span}};
+  return document;
+}
+
 }  // namespace veltra_host

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "output.h"
+
 namespace veltra_host {
 
 struct DefError {
@@ -19,5 +21,9 @@ struct DefError {
 
 // The error VVerifyDEF finds in the GBK DEF text, or nothing when it is sound.
 std::optional<DefError> CheckDef(const std::string& gbk);
+
+// command "verify", def, valid, error (kind, position, length, byte_position, byte_length,
+// text; null when sound).
+Json VerifyJson(const std::string& def, const std::optional<DefError>& error);
 
 }  // namespace veltra_host

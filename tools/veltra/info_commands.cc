@@ -1,14 +1,12 @@
-// info_commands.cc: stats, verify and export.
-#include <fstream>
+// info_commands.cc: stats, verify and export on the command line.
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "command_line.h"
 #include "def_check.h"
 #include "errors.h"
+#include "statistics.h"
 #include "system.h"
 #include "text.h"
 
@@ -18,35 +16,16 @@ namespace {
 
 int Stats(Session& session) {
   const Dictionary& dictionary = session.dictionary();
-  struct Count {
-    const char* field;
-    const char* label;
-    uint16_t code;
-  };
-  static constexpr Count kCounts[] = {
-      {"distinct_w_c", "distinct W_C", VELTRA_STAT_WC},
-      {"distinct_w_e", "distinct W_E", VELTRA_STAT_WE},
-      {"distinct_w_c_def", "distinct W_C and DEF", VELTRA_STAT_WC_DEF},
-      {"distinct_w_e_def", "distinct W_E and DEF", VELTRA_STAT_WE_DEF},
-  };
+  const std::vector<Statistic> counts = Statistics(dictionary);
   const Output& out = session.out();
-  Json document = {{"command", "stats"},
-                   {"dictionary", dictionary.folder().string()},
-                   {"records", dictionary.record_count()}};
-  std::vector<std::vector<std::string>> rows = {
-      {"dictionary", dictionary.folder().string()},
-      {"records", std::to_string(dictionary.record_count())}};
-  for (const Count& count : kCounts) {
-    // The counts walk the records, and an empty dictionary has none to walk.
-    const int32_t value = dictionary.record_count() == 0
-                              ? 0
-                              : LibraryCall([&] { return VStatItemCount(count.code); });
-    document[count.field] = value;
-    rows.push_back({count.label, std::to_string(value)});
-  }
   if (out.json()) {
-    out.Document(document);
+    out.Document(StatsJson(dictionary, counts));
   } else {
+    std::vector<std::vector<std::string>> rows = {
+        {"dictionary", dictionary.folder().string()},
+        {"records", std::to_string(dictionary.record_count())}};
+    for (const Statistic& count : counts)
+      rows.push_back({count.label, std::to_string(count.value)});
     out.Columns(rows, 0, false);
   }
   return dictionary.record_count() > 0 ? kFound : kNotFound;
@@ -58,20 +37,10 @@ int Verify(Session& session, const std::vector<std::string>& words) {
   for (const std::string& word : words) def += (def.empty() ? "" : " ") + word;
   const std::optional<DefError> error = CheckDef(ToGbk(def, "the DEF"));
   const Output& out = session.out();
-  Json document = {{"command", "verify"}, {"def", def}, {"valid", !error}};
-  if (!error) {
-    document["error"] = nullptr;
-    out.json() ? out.Document(document) : out.Line("DEF is sound: " + def);
-    return kFound;
-  }
-  document["error"] = {{"kind", error->kind},
-                       {"position", error->position},
-                       {"length", error->length},
-                       {"byte_position", error->byte_position},
-                       {"byte_length", error->byte_length},
-                       {"text", error->span}};
   if (out.json()) {
-    out.Document(document);
+    out.Document(VerifyJson(def, error));
+  } else if (!error) {
+    out.Line("DEF is sound: " + def);
   } else {
     out.Line("DEF has an error at character " + std::to_string(error->position + 1) + ": " +
              error->what);
@@ -79,6 +48,7 @@ int Verify(Session& session, const std::vector<std::string>& words) {
     out.Line("  " + std::string(DisplayWidth(error->before), ' ') +
              std::string(std::max<size_t>(DisplayWidth(error->span), 1), '^'));
   }
+  if (!error) return kFound;
   Warn("the DEF has an error");
   return kNotFound;
 }
@@ -87,20 +57,6 @@ struct ExportOptions {
   std::string output;
   bool gbk = false;
 };
-
-// The records of Veltra.txt: units of eight lines, each unit followed by an empty line.
-std::vector<Record> ParseExport(const std::string& text) {
-  std::vector<Record> records;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    records.push_back(ParseUnit(std::string_view(text).substr(start, end - start + 2),
-                                static_cast<int32_t>(records.size() + 1)));
-    start = end + 4;
-  }
-  return records;
-}
 
 std::string ToReadable(const std::vector<Record>& records) {
   std::string text;
@@ -120,25 +76,10 @@ int Export(Session& session, const ExportOptions& options) {
     throw InputError("--gbk writes GBK bytes; give --output FILE or redirect standard output");
   }
   std::string exported;
-  {
-    // The library writes Veltra.txt into the current directory: let it write in a scratch
-    // folder, never in the dictionary.
-    sys::TempDir scratch;
-    {
-      sys::WorkingDirectory inside(scratch.path());
-      LibraryCall([] { VExportVeltra(); });
-    }
-    std::ifstream file(scratch.path() / "Veltra.txt", std::ios::binary);
-    exported.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-  const std::vector<Record> records = ParseExport(exported);
+  const std::vector<Record> records = ExportRecords(&exported);
   std::string text;
   if (out.json()) {
-    Json document = {{"command", "export"},
-                     {"dictionary", dictionary.folder().string()},
-                     {"count", records.size()},
-                     {"records", RecordsJson(records)}};
-    text = document.dump(2, ' ', false) + "\n";
+    text = ExportJson(dictionary, records).dump(2, ' ', false) + "\n";
   } else {
     text = options.gbk ? exported : ToReadable(records);
   }

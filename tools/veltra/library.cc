@@ -1,6 +1,7 @@
 // library.cc: loading the dictionary, catching the library's messages, reading records.
 #include "library.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -18,6 +19,7 @@ constexpr char kImageFile[] = "Veltra.idx";
 constexpr char kNamesFile[] = "VeltraCDR.idx";
 
 // What a fatal exit inside the library needs to report itself.
+std::unique_ptr<sys::StdoutPipe> shared_pipe;  // while a SharedLibraryMessages lives
 std::string folder_in_use;
 
 // Runs at exit when the library ended the process during a call, after what it printed.
@@ -29,17 +31,49 @@ void ReportFatalExit() {
   sys::ExitNow(kUsage);
 }
 
+// At exit while the pipe takes what the library prints: its last lines, then the report.
+void ReportFatalExitFromPipe() {
+  if (!shared_pipe) return;
+  ShowLibraryMessages(veltra::tools::MessageLinesOf(shared_pipe->Collect()));
+  ReportFatalExit();
+}
+
 }  // namespace
 
 void ShowLibraryMessages(const std::vector<std::string>& messages) {
   for (const std::string& message : messages) std::cerr << "veltra: library: " << message << "\n";
 }
 
-LibraryMessages::LibraryMessages() : output_(ShowLibraryMessages) {
+SharedLibraryMessages::SharedLibraryMessages() {
+  shared_pipe = std::make_unique<sys::StdoutPipe>(
+      [](std::string_view gbk) { ShowLibraryMessages(veltra::tools::MessageLinesOf(gbk)); });
+  static const bool registered = std::atexit(ReportFatalExitFromPipe) == 0;
+  (void)registered;
+}
+
+SharedLibraryMessages::~SharedLibraryMessages() { shared_pipe.reset(); }
+
+bool LibraryMessagesShared() { return shared_pipe != nullptr; }
+
+LibraryMessages::LibraryMessages() : shared_(shared_pipe != nullptr) {
+  if (shared_) {
+    shared_pipe->Claim();
+    return;
+  }
+  output_.emplace(ShowLibraryMessages);
   veltra::tools::LibraryOutput::SetAtFatalExit(ReportFatalExit);
 }
 
-std::vector<std::string> LibraryMessages::Take() { return output_.Take(); }
+LibraryMessages::~LibraryMessages() {
+  if (shared_) ShowLibraryMessages(Take());
+}
+
+std::vector<std::string> LibraryMessages::Take() {
+  if (!shared_) return output_->Take();
+  if (taken_) return {};
+  taken_ = true;
+  return veltra::tools::MessageLinesOf(shared_pipe->Collect());
+}
 
 std::string& RecordField(Record& record, int tag) {
   std::string* fields[8] = {&record.no, &record.wc, &record.gc, &record.ec,
@@ -99,9 +133,7 @@ void Dictionary::Load() {
   // VInitial gives 0 both for a failed load and for a dictionary without records; only a
   // failed one says why.
   if (record_count_ == 0 && !said.empty()) {
-    std::string why;
-    for (const std::string& line : said) why += (why.empty() ? "" : "; ") + line;
-    throw InputError("cannot load the dictionary in " + folder_.string() + ": " + why);
+    throw InputError("cannot load the dictionary in " + folder_.string() + ": " + OneLine(said));
   }
   ShowLibraryMessages(said);
 }
@@ -152,6 +184,18 @@ int32_t Dictionary::Commit(std::vector<std::string>* said) {
     ShowLibraryMessages(*said);
   }
   return count;
+}
+
+std::string OneLine(const std::vector<std::string>& said) {
+  std::string line;
+  for (const std::string& part : said) line += (line.empty() ? "" : "; ") + part;
+  return line;
+}
+
+bool ChangedByAnotherProcess(const std::vector<std::string>& said) {
+  return std::any_of(said.begin(), said.end(), [](const std::string& line) {
+    return line.find("changed by another process") != std::string::npos;
+  });
 }
 
 std::string UnitText(const Record& record) {

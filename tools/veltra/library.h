@@ -26,20 +26,43 @@ namespace veltra_host {
 class LibraryMessages {
  public:
   LibraryMessages();
+  ~LibraryMessages();
+  LibraryMessages(const LibraryMessages&) = delete;
+  LibraryMessages& operator=(const LibraryMessages&) = delete;
   // Stops catching and returns the messages, converted to UTF-8, without showing them.
   std::vector<std::string> Take();
 
  private:
-  veltra::tools::LibraryOutput output_;
+  const bool shared_;  // a SharedLibraryMessages takes the library's output
+  bool taken_ = false;
+  std::optional<veltra::tools::LibraryOutput> output_;  // unless shared_
 };
 
 // Shows messages of the library on standard error.
 void ShowLibraryMessages(const std::vector<std::string>& messages);
 
+// For a host whose threads call the library side by side, until the object goes: standard
+// output stays in a pipe; each LibraryMessages takes what was printed while it lived (on
+// another thread, a call under way may add its own lines), and what none waits for is shown
+// as it comes. Made before the threads start.
+class SharedLibraryMessages {
+ public:
+  SharedLibraryMessages();
+  ~SharedLibraryMessages();
+  SharedLibraryMessages(const SharedLibraryMessages&) = delete;
+  SharedLibraryMessages& operator=(const SharedLibraryMessages&) = delete;
+};
+
+// Whether a SharedLibraryMessages lives.
+bool LibraryMessagesShared();
+
 // Runs call (a lambda around one library function), showing what the library printed.
 template <class Call>
 auto LibraryCall(Call call) {
-  LibraryMessages messages;
+  // Shared, what the call prints is shown without it waiting: taking it here would make every
+  // thread's calls wait in turn on the pipe.
+  std::optional<LibraryMessages> messages;
+  if (!LibraryMessagesShared()) messages.emplace();
   return call();
 }
 
@@ -97,6 +120,14 @@ class Dictionary {
   int32_t record_count_ = 0;
   bool reload_failed_ = false;
 };
+
+// What the library said, on one line ("; " between its lines).
+std::string OneLine(const std::vector<std::string>& said);
+
+// Whether what a refused commit said (Dictionary::Commit) is the library's line for a
+// Veltra.idx that another process replaced after the load; then only a reload lets a commit
+// through.
+bool ChangedByAnotherProcess(const std::vector<std::string>& said);
 
 // The text unit of a record as the library takes it: GBK, the eight tagged lines, CR LF.
 // Throws InputError when a field has no GBK form.

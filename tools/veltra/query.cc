@@ -17,14 +17,20 @@ void AddLanguageFlags(CLI::App* command, Language* language) {
 }
 
 Query MakeQuery(const std::vector<std::string>& words, Language language, const Session& session) {
+  std::string input;
+  for (const std::string& word : words) input += (input.empty() ? "" : " ") + word;
+  return MakeQuery(input, language, !session.options.no_convert);
+}
+
+Query MakeQuery(const std::string& input, Language language, bool convert) {
   Query query;
-  for (const std::string& word : words) query.input += (query.input.empty() ? "" : " ") + word;
+  query.input = input;
   if (query.input.empty()) throw InputError("the word is empty");
   query.english =
       language == Language::kEnglish || (language == Language::kAuto && IsAscii(query.input));
   CheckUtf8(query.input, "the word");
   query.text = query.input;
-  if (!query.english && !session.options.no_convert) {
+  if (!query.english && convert) {
     std::string note;
     query.text = Simplify(query.input, &note);
     if (!note.empty()) Warn(note);

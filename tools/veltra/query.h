@@ -30,6 +30,8 @@ void AddLanguageFlags(CLI::App* command, Language* language);
 // Joins the words with spaces (an English phrase may come as several arguments) and makes the
 // query. Throws InputError for an empty word or text with no GBK form.
 Query MakeQuery(const std::vector<std::string>& words, Language language, const Session& session);
+// The same for a word already joined; convert: simplify traditional characters.
+Query MakeQuery(const std::string& input, Language language, bool convert);
 
 // The language bit of the library's search modes for the query.
 inline int LanguageBit(const Query& query) { return query.english ? VELTRA_ENGLISH : 0; }

@@ -1,13 +1,19 @@
 // system.h: everything the host asks of the operating system, in one small layer.
 //
 // The rest of the host knows no system calls: it asks here for the executable's folder, the
-// working directory, terminals and temporary folders. What the library prints is caught by
-// the tools' shared LibraryOutput (common/library_output.h).
+// working directory, terminals, temporary folders, signals, random bytes and the pipe that
+// takes what the library prints while the web server's threads call it. Otherwise what the
+// library prints is caught by the tools' shared LibraryOutput (common/library_output.h).
 #pragma once
 
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace veltra_host::sys {
 
@@ -50,6 +56,58 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Sends standard output into a pipe until the object goes, for a host whose threads call the
+// library side by side: catching each call's output in a file of its own would catch the
+// other threads' output and swap the file descriptor under them. A thread of the object reads the
+// pipe, so that no writer ever waits on it, and hands each whole line that no Claim waits for
+// to unclaimed as it comes. Throws InputError when the pipe cannot be made.
+class StdoutPipe {
+ public:
+  explicit StdoutPipe(std::function<void(std::string_view)> unclaimed);
+  ~StdoutPipe();
+  StdoutPipe(const StdoutPipe&) = delete;
+  StdoutPipe& operator=(const StdoutPipe&) = delete;
+  // Keeps what is written from now on for the next Collect, instead of handing it on.
+  void Claim();
+  // Everything written to standard output and kept since the last Collect, once all of it
+  // has been read (waiting at most a second for that); ends one Claim.
+  std::string Collect();
+
+ private:
+  void Read();
+
+  std::function<void(std::string_view)> unclaimed_;
+  int saved_fd_ = -1;
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  std::mutex collecting_;  // one Collect at a time: each waits for its own marker
+  std::mutex mutex_;
+  std::condition_variable marker_read_;
+  std::string buffer_;  // read from the pipe, not yet collected
+  std::string before_marker_;
+  bool marker_seen_ = false;
+  int claims_ = 0;               // Claims not yet collected
+  bool collecting_now_ = false;  // a Collect waits for its marker
+  std::thread reader_;
+};
+
+// Stops the program on SIGINT or SIGTERM: made before any other thread starts, it holds the
+// two signals back in every thread, and Wait returns when one arrives (or Release is called).
+class StopSignals {
+ public:
+  StopSignals();
+  void Wait();
+  void Release();
+};
+
+// Options for a server's listening socket: its port may be taken again at once after a
+// restart, but never shared with another program listening on it.
+void ExclusiveListeningSocket(int socket);
+
+// n bytes from the system's random source (for secrets such as tokens). Throws InputError
+// when the system has none.
+std::string RandomBytes(size_t n);
 
 // Makes the C library read and write UTF-8 characters: the user's locale when it is UTF-8,
 // else C.UTF-8. The host speaks UTF-8 whatever the locale says.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <mutex>
 
 #include "common/gbk_text.h"
 #include "errors.h"
@@ -90,6 +91,9 @@ bool IsAscii(std::string_view text) {
 }
 
 std::string Simplify(const std::string& utf8, std::string* note) {
+  // OpenCC does not say that one converter may serve several threads at once.
+  static std::mutex one_at_a_time;
+  std::lock_guard<std::mutex> lock(one_at_a_time);
   static opencc_t handle = opencc_open("t2s.json");
   static bool told = false;
   if (handle == reinterpret_cast<opencc_t>(-1)) {

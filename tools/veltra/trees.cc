@@ -21,15 +21,26 @@ std::vector<TreeNode> ReadTree(int tree) {
   return nodes;
 }
 
+Trees ReadTrees() {
+  Trees trees;
+  for (int tree = 0; tree < VELTRA_TREE_COUNT; ++tree) trees.push_back(ReadTree(tree));
+  return trees;
+}
+
 std::string ResolveSememe(const std::string& name) {
+  if (name.find('|') != std::string::npos) return name;
+  return ResolveSememe(name, ReadTrees());
+}
+
+std::string ResolveSememe(const std::string& name, const Trees& trees) {
   if (name.find('|') != std::string::npos) return name;
   CheckUtf8(name, "the sememe");
   const bool english = IsAscii(name);
   const std::string wanted = english ? name : Simplify(name);
   std::vector<std::string> found;
-  for (int tree = 0; tree < VELTRA_TREE_COUNT; ++tree) {
-    if (!IsSememeTree(tree)) continue;
-    for (const TreeNode& node : ReadTree(tree)) {
+  for (size_t tree = 0; tree < trees.size(); ++tree) {
+    if (!IsSememeTree(static_cast<int>(tree))) continue;
+    for (const TreeNode& node : trees[tree]) {
       const size_t bar = node.name.find('|');
       if (bar == std::string::npos) continue;
       const std::string part = english ? node.name.substr(0, bar) : node.name.substr(bar + 1);

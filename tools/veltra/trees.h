@@ -17,6 +17,10 @@ struct TreeNode {
 // The nodes of tree (0 to VELTRA_TREE_COUNT - 1) in stored order, depth first.
 std::vector<TreeNode> ReadTree(int tree);
 
+// Every tree, by number. The trees never change: a commit writes them back as they were.
+using Trees = std::vector<std::vector<TreeNode>>;
+Trees ReadTrees();
+
 // Tree 6 holds plain names (roles); the others hold sememes "english|中文".
 inline bool IsSememeTree(int tree) { return tree != 6; }
 
@@ -24,6 +28,8 @@ inline bool IsSememeTree(int tree) { return tree != 6; }
 // part or as its Chinese part, found among the tree nodes. Throws InputError when no node or
 // more than one distinct node has that part.
 std::string ResolveSememe(const std::string& name);
+// The same among trees already read.
+std::string ResolveSememe(const std::string& name, const Trees& trees);
 
 // The first sememe of a DEF text that stands without a role, or "" when there is none.
 std::string FirstPlainSememe(const std::string& def);
