@@ -661,6 +661,14 @@ TEST(CompilerLarge, ErrorsOfALargeSourceComeOnceEachInFileOrder) {
   expect_in_order(run, {"records.txt:" + std::to_string(9 * 2 + 1) + ":5: error: NO. must",
                         "records.txt:" + std::to_string(9 * 80000 + 1) + ":5: error: NO. must"});
 
+  // A stray CR is reported as the lines are split, before any unit is read.
+  changed = units;
+  changed[2].replace(0, 10, "NO.=00000x");
+  changed[40000].replace(changed[40000].find("W_E=") + 4, 0, "a\rb");
+  run = compile(changed);
+  expect_in_order(run, {"records.txt:" + std::to_string(9 * 40000 + 5) + ":6: error: a CR",
+                        "records.txt:" + std::to_string(9 * 2 + 1) + ":5: error: NO. must"});
+
   // DEFs with an unknown name are refused while the units are checked.
   changed = units;
   std::vector<std::string> expected;

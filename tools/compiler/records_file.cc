@@ -70,12 +70,24 @@ bool ReadUnit(const SourceFile& file, std::span<const SourceLine> block, SourceU
   return diag->errors() == errors_before;
 }
 
-}  // namespace
-
-std::vector<SourceUnit> ReadUnits(const SourceFile& file, Diagnostics* diag) {
-  const std::vector<SourceLine> lines = file.Lines(diag);
-  // The blocks of non-empty lines, as [first, end) line positions.
+// The lines of part of a source, its blocks of non-empty lines as [first, end) line
+// positions, and each block read with its messages counted but not printed.
+struct Part {
+  size_t from = 0, to = 0;  // bytes, from the start of a line
+  int number = 1;           // of its first line
+  bool stray_cr = false;
+  std::vector<SourceLine> lines;
   std::vector<std::pair<size_t, size_t>> blocks;
+  std::vector<SourceUnit> read;
+  std::vector<char> sound;
+  std::span<const SourceLine> Block(size_t b) const {
+    return std::span<const SourceLine>(lines).subspan(blocks[b].first,
+                                                      blocks[b].second - blocks[b].first);
+  }
+};
+
+void ReadSilently(const SourceFile& file, Part* part) {
+  const std::vector<SourceLine>& lines = part->lines;
   for (size_t k = 0; k < lines.size();) {
     if (IsBlank(lines[k].text)) {
       ++k;
@@ -83,37 +95,88 @@ std::vector<SourceUnit> ReadUnits(const SourceFile& file, Diagnostics* diag) {
     }
     const size_t first = k;
     while (k < lines.size() && !IsBlank(lines[k].text)) ++k;
-    blocks.emplace_back(first, k);
+    part->blocks.emplace_back(first, k);
   }
-  auto block = [&](size_t b) {
-    return std::span<const SourceLine>(lines).subspan(blocks[b].first,
-                                                      blocks[b].second - blocks[b].first);
-  };
-  // The blocks are read on several threads, each into its own slot, with their messages
-  // counted but not printed; a block that had any is read again here, in file order, so the
-  // messages come out as if every block had been read in turn.
-  constexpr size_t kBlocksPerTask = 2048;
-  const size_t tasks = (blocks.size() + kBlocksPerTask - 1) / kBlocksPerTask;
-  std::vector<SourceUnit> read(blocks.size());
-  std::vector<char> sound(blocks.size());
-  ParallelFor(static_cast<int>(tasks), file.bytes().size(), [&](int task) {
-    const size_t from = static_cast<size_t>(task) * kBlocksPerTask;
-    const size_t to = std::min(from + kBlocksPerTask, blocks.size());
-    for (size_t b = from; b < to; ++b) {
-      Diagnostics silent(stderr, 0);
-      sound[b] = ReadUnit(file, block(b), &read[b], &silent);
+  part->read.resize(part->blocks.size());
+  part->sound.resize(part->blocks.size());
+  for (size_t b = 0; b < part->blocks.size(); ++b) {
+    Diagnostics silent(stderr, 0);
+    part->sound[b] = ReadUnit(file, part->Block(b), &part->read[b], &silent);
+  }
+}
+
+// The units of a part in order; a block that had messages is read again, and they printed.
+void Collect(const SourceFile& file, Part* part, std::vector<SourceUnit>* units,
+             Diagnostics* diag) {
+  for (size_t b = 0; b < part->blocks.size(); ++b) {
+    if (part->sound[b]) {
+      units->push_back(std::move(part->read[b]));
+    } else if (SourceUnit unit; ReadUnit(file, part->Block(b), &unit, diag)) {
+      units->push_back(std::move(unit));
     }
+  }
+}
+
+// Where a part that should start near at does start: at the next blank line, so that no
+// block spans two parts; the end of text if there is none.
+size_t PartStart(std::string_view all, size_t at) {
+  while (at < all.size()) {
+    const size_t line = all.find('\n', at);
+    if (line == std::string_view::npos) return all.size();
+    at = line + 1;
+    const size_t end = std::min(all.find('\n', at), all.size());
+    std::string_view text = all.substr(at, end - at);
+    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+    if (IsBlank(text)) return at;
+  }
+  return all.size();
+}
+
+}  // namespace
+
+std::vector<SourceUnit> ReadUnits(const SourceFile& file, Diagnostics* diag) {
+  // The source is read in parts on several threads, each split at a blank line; the messages
+  // of every part are counted, and only what had any is read again here, in file order, so
+  // that they come out as if the whole source had been read in turn.
+  const std::string_view all(file.bytes());
+  constexpr size_t kPartBytes = 1 << 20;
+  std::vector<Part> parts;
+  for (size_t from = 0; from < all.size();) {
+    const size_t to = PartStart(all, from + kPartBytes);
+    Part& part = parts.emplace_back();
+    part.from = from;
+    part.to = to;
+    from = to;
+  }
+  std::vector<int> line_ends(parts.size());
+  ParallelFor(static_cast<int>(parts.size()), all.size(), [&](int p) {
+    const Part& part = parts[static_cast<size_t>(p)];
+    line_ends[static_cast<size_t>(p)] =
+        static_cast<int>(std::count(all.begin() + static_cast<long>(part.from),
+                                    all.begin() + static_cast<long>(part.to), '\n'));
   });
-  if (std::all_of(sound.begin(), sound.end(), [](char s) { return s != 0; })) return read;
+  for (size_t p = 1; p < parts.size(); ++p)
+    parts[p].number = parts[p - 1].number + line_ends[p - 1];
+  ParallelFor(static_cast<int>(parts.size()), all.size(), [&](int p) {
+    Part& part = parts[static_cast<size_t>(p)];
+    Diagnostics silent(stderr, 0);
+    part.lines = file.Lines(&silent, part.from, part.to, part.number);
+    part.stray_cr = !silent.ok();
+    ReadSilently(file, &part);
+  });
   std::vector<SourceUnit> units;
-  units.reserve(blocks.size());
-  for (size_t b = 0; b < blocks.size(); ++b) {
-    if (sound[b]) {
-      units.push_back(std::move(read[b]));
-    } else if (SourceUnit unit; ReadUnit(file, block(b), &unit, diag)) {
-      units.push_back(std::move(unit));
-    }
+  if (std::any_of(parts.begin(), parts.end(), [](const Part& p) { return p.stray_cr; })) {
+    // Every stray CR is reported first, as the lines are split.
+    Part whole;
+    whole.lines = file.Lines(diag);
+    ReadSilently(file, &whole);
+    Collect(file, &whole, &units, diag);
+    return units;
   }
+  size_t count = 0;
+  for (const Part& part : parts) count += part.blocks.size();
+  units.reserve(count);
+  for (Part& part : parts) Collect(file, &part, &units, diag);
   return units;
 }
 

@@ -106,13 +106,17 @@ void SourceFile::Assign(const std::string& name, std::string bytes) {
 }
 
 std::vector<SourceLine> SourceFile::Lines(Diagnostics* diag) const {
+  return Lines(diag, 0, bytes_.size(), 1);
+}
+
+std::vector<SourceLine> SourceFile::Lines(Diagnostics* diag, size_t from, size_t to,
+                                          int number) const {
   std::vector<SourceLine> lines;
-  const std::string_view all(bytes_);
+  const std::string_view all = std::string_view(bytes_).substr(0, to);
   // Room for lines of 8 bytes on average, far more than sources hold; what is not used is
   // never touched.
-  lines.reserve(all.size() / 8 + 1);
-  size_t start = 0;
-  int number = 1;
+  lines.reserve((to - from) / 8 + 1);
+  size_t start = from;
   while (start < all.size()) {
     size_t end = all.find('\n', start);
     const size_t next = end == std::string_view::npos ? all.size() : end + 1;
