@@ -166,6 +166,11 @@ int32_t KnowledgeBase::CommitUpdatedUnit() {
     if (!ParseTempUnits(*this, &fresh)) return 0;
     const std::vector<size_t> order = SortNewRecords(Names(), fresh);
     if (!MergeRecords(*this, fresh, order, &builder)) return 0;
+    // Mostly new records (a compile): the indexes are built side by side, for speed. A commit
+    // of edits to a dictionary builds them in turn, which keeps its peak memory low.
+    if (fresh.size() > static_cast<size_t>(image_->records().count)) {
+      builder.BuildIndexesSideBySide();
+    }
   }
   // The new image goes with the name tables as they are now in VeltraCDR.idx; they must
   // still resolve the key sememes.
