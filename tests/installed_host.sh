@@ -21,8 +21,10 @@ libdir=$(pkg-config --variable=libdir veltra)
 # shellcheck disable=SC2046 # the flags are words
 "$cc" -o "$work/pkg_config_host" "$host" $(pkg-config --cflags --libs veltra) -Wl,-rpath,"$libdir"
 # It runs with the installed library, by its versioned name.
-ldd "$work/pkg_config_host" | grep -q "libveltra.so.0 => $(cd "$libdir" && pwd -P)/"
-(cd "$work" && ./pkg_config_host >/dev/null)
+# (ldd's output is read whole: with grep -q, ldd could die of SIGPIPE and pipefail fail the test.)
+linked=$(ldd "$work/pkg_config_host")
+grep -q "libveltra.so.0 => $(cd "$libdir" && pwd -P)/" <<<"$linked" || { echo "$linked"; exit 1; }
+(cd "$work" && ./pkg_config_host)
 
 mkdir "$work/find_package"
 cat >"$work/find_package/CMakeLists.txt" <<CMAKE
@@ -37,5 +39,5 @@ CMAKE
 cmake -S "$work/find_package" -B "$work/find_package/build" -G Ninja \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/find_package/build" >/dev/null
-(cd "$work" && find_package/build/shared_host >/dev/null && find_package/build/static_host >/dev/null)
+(cd "$work" && find_package/build/shared_host && find_package/build/static_host)
 echo "the installed copy builds and runs the host"
