@@ -16,6 +16,7 @@ import weakref
 from collections.abc import Iterable, Iterator, Sequence
 from pathlib import Path
 
+from . import _def_text
 from . import _library as native
 from ._units import (
     build_unit,
@@ -38,6 +39,7 @@ from .errors import (
     RecordNotFoundError,
     RefusedUnit,
     StaleRecordError,
+    STORED_OTHERWISE,
     UnknownNameError,
     VeltraError,
 )
@@ -188,6 +190,26 @@ def _char_span(data: bytes, position: int, length: int, characters: int) -> tupl
     start = max(bisect.bisect_right(starts, position) - 1, 0)
     end = bisect.bisect_left(starts, position + length)
     return min(start, characters), min(max(end, start), characters)
+
+
+def _stored_otherwise(def_text: str, data: bytes, problem: _def_text.DefProblem) -> DefError:
+    """A DefError for a DEF the text check refuses: the character where the text goes wrong
+    (none past the end), with the check's message."""
+    begin = min(problem.offset, len(data))
+    width = 0
+    if begin < len(data):
+        begin = _def_text.last_gbk_char_start(data[: begin + 1])
+        width = 2 if data[begin] >= 0x81 and begin + 1 < len(data) else 1
+    start = len(decode(data[:begin]))
+    return DefError(
+        def_text,
+        start,
+        start + (1 if width else 0),
+        begin,
+        width,
+        STORED_OTHERWISE,
+        decode(problem.message),
+    )
 
 
 def _integer(value: object, what: str) -> int:
@@ -509,14 +531,21 @@ class Dictionary:
 
     def verify(self, def_text: str) -> DefError | None:
         """None when def_text is a sound DEF, else a DefError (not raised) locating the first
-        fault: an empty item, a name not in the tables, or an item written twice."""
+        fault, found in the order the veltra host looks: the DEF's form (braces or parentheses
+        that do not close, which the library's verifier misreads), then an empty item, a name
+        not in the tables or an item written twice, then a DEF the library would store
+        otherwise than written (kind "stored-otherwise", its message saying why)."""
         data = encode(def_text, "the DEF")
+        # The form first: the verifier misreads braces or parentheses that do not close.
+        if problem := _def_text.check_def_form(data):
+            return _stored_otherwise(def_text, data, problem)
         position, length = ctypes.c_int32(), ctypes.c_int32()
         with self._call() as call:
             bad = call.lib.VVerifyDEF(data, len(data), ctypes.byref(position), ctypes.byref(length))
             printed = call.take()
         if not bad:
-            return None
+            problem = _def_text.compare_stored_def(data, _def_text.stored_def_text(data))
+            return None if problem is None else _stored_otherwise(def_text, data, problem)
         pos, size = position.value, length.value
         if any(line.startswith(_NOT_FOUND) for line in printed):
             kind = "unknown role or sememe"
@@ -626,6 +655,9 @@ class Dictionary:
         with native.LOCK:
             no = 0 if record is None else self._id_of(record)
             error = self.verify(fields["def_text"])
+            if error is not None and error.kind == STORED_OTHERWISE:
+                # The veltra host's words, so both say the same of the same DEF.
+                raise RefusedUnit(f"DEF, at character {error.start + 1}: {error.message}", error)
             if error is not None:
                 raise RefusedUnit(f"the DEF has an error: {error}", error)
             unit = build_unit(no, encoded)

@@ -16,7 +16,11 @@ __all__ = [
     "UnknownNameError",
     "DefError",
     "LibraryWarning",
+    "STORED_OTHERWISE",
 ]
+
+# The kind of DefError for a DEF the library would store otherwise than written.
+STORED_OTHERWISE = "stored-otherwise"
 
 
 class VeltraError(Exception):
@@ -74,7 +78,9 @@ class DefError(VeltraError, ValueError):
     """An error found in a DEF text by Dictionary.verify.
 
     start and end delimit the faulty part in characters of def_text (def_text[start:end] is
-    text); byte_position and byte_length are the library's own span, in GBK bytes.
+    text); byte_position and byte_length are its span in GBK bytes (for the library's errors,
+    the library's own span). message says what is wrong when the kind alone does not: for
+    "stored-otherwise", why and the forms written and stored, over several lines.
     """
 
     def __init__(
@@ -85,6 +91,7 @@ class DefError(VeltraError, ValueError):
         byte_position: int,
         byte_length: int,
         kind: str,
+        message: str = "",
     ) -> None:
         self.def_text = def_text
         self.start = start
@@ -92,8 +99,9 @@ class DefError(VeltraError, ValueError):
         self.byte_position = byte_position
         self.byte_length = byte_length
         self.kind = kind
+        self.message = message
         self.text = def_text[start:end]
-        super().__init__(f"{kind} at character {start}: {self.text!r}")
+        super().__init__(f"{kind} at character {start}: {message or repr(self.text)}")
 
 
 class LibraryWarning(UserWarning):

@@ -134,13 +134,33 @@ TEST(Browser, TreeBrowserFindsANodeWithItsPathAndLinksToItsRecords) {
 }
 
 TEST(Browser, DefCheckerMarksTheErrorSpan) {
+  struct Case {
+    std::string query;   // def=..., encoded
+    std::string marked;  // the text of the mark
+    std::string alert;   // in the error line
+    std::string forms;   // the DEF as written and as stored; empty: none shown
+  };
+  const std::vector<Case> cases = {
+      {"car%7C%E6%B1%BD%E8%BD%A6,vehicle%7C%E4%BA%A4%E9%80%9A", "vehicle|交通", "character 8", ""},
+      // human|人,#*teach|教: the library finds it sound, staging refuses the two symbols.
+      {"human%7C%E4%BA%BA,%23*teach%7C%E6%95%99", "#",
+       "character 9: the DEF would be stored otherwise than written: two symbols before a name "
+       "are stored as \"^\" and the second",
+       "as written: human|人,#*teach|教\n  as stored:  human|人,^*teach|教"},
+  };
   ServeHost server(kSample);
   Browser browser;
-  browser.Open(server.url() + "verify?def=car%7C%E6%B1%BD%E8%BD%A6,vehicle%7C%E4%BA%A4%E9%80%9A");
-  const std::string mark = browser.WaitFor("mark");
-  ASSERT_FALSE(mark.empty());
-  EXPECT_EQ(browser.Text(mark), "vehicle|交通");
-  EXPECT_NE(browser.Text(browser.WaitFor("[role=alert]")).find("character 8"), std::string::npos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    browser.Open(server.url() + "verify?def=" + c.query);
+    const std::string mark = browser.WaitFor("mark");
+    ASSERT_FALSE(mark.empty());
+    EXPECT_EQ(browser.Text(mark), c.marked);
+    EXPECT_NE(browser.Text(browser.WaitFor("[role=alert]")).find(c.alert), std::string::npos);
+    if (!c.forms.empty()) {
+      EXPECT_NE(browser.Text(browser.WaitFor("pre.def-forms")).find(c.forms), std::string::npos);
+    }
+  }
 }
 
 TEST(Browser, EditPageStagesAndCommitsWithTheToken) {

@@ -130,17 +130,25 @@ inline const std::vector<DittoCase> kDittos = {
     {"车门", {"车门"}, "part|部件", {"车门"}},
 };
 
-// DEF checks: the error kind and its span in characters; kind "" for a sound DEF.
+// DEF checks: the error kind and its span in characters, with its text; kind "" for a sound
+// DEF.
 struct VerifyCase {
   std::string def;
   std::string kind;
   int position, length;
+  std::string text;
 };
 inline const std::vector<VerifyCase> kVerifies = {
-    {"human|人,*teach|教,teacher|师", "", 0, 0},
-    {"human|人,,*teach|教", "empty-item", 7, 2},
-    {"human|人,*tech|教", "unknown-name", 8, 7},
-    {"human|人,*teach|教,*teach|教", "repeated-item", 8, 17},
+    {"human|人,*teach|教,teacher|师", "", 0, 0, ""},
+    {"human|人,,*teach|教", "empty-item", 7, 2, ",,"},
+    {"human|人,*tech|教", "unknown-name", 8, 7, "*tech|教"},
+    {"human|人,*teach|教,*teach|教", "repeated-item", 8, 17, "*teach|教,*teach|教"},
+    // The library's span for a name after a space ends inside 教: the whole character is shown.
+    {"human|人, *tech|教", "unknown-name", 8, 8, " *tech|教"},
+    // Sound to the library, but stored with the space as the item's symbol.
+    {"human|人, *teach|教", "stored-otherwise", 8, 1, " "},
+    // The form comes first: the library would call *teach|教 an unknown name.
+    {"{human|人,*teach|教", "stored-otherwise", 16, 1, "教"},
 };
 // A name in no table and no tree, and a sememe made of it.
 inline const std::string kUnknownName = "nosuch";

@@ -171,15 +171,48 @@ TEST(HostVerify, ReportsTheErrorSpanInCharacters) {
     EXPECT_EQ(document["error"]["kind"], row.kind);
     EXPECT_EQ(document["error"]["position"], row.position);
     EXPECT_EQ(document["error"]["length"], row.length);
+    EXPECT_EQ(document["error"]["text"], row.text);
+  }
+}
+
+// What verify calls sound is staged; what it reports is the reason staging refuses it for.
+TEST(HostVerify, AgreesWithWhatStagingRefuses) {
+  DictionaryCopy copy(kDict);
+  for (const VerifyCase& row : kVerifies) {
+    SCOPED_TRACE(row.def);
+    const Json verified = VeltraJson({"verify", row.def}, row.kind.empty() ? 0 : 1);
+    const Json edit =
+        VeltraJson({"edit", "append", "--dry-run", "--wc", "词", "--we", "word", "--def", row.def},
+                   row.kind.empty() ? 0 : 2, copy.path().string());
+    const Json& unit = edit["units"][0];
+    ASSERT_EQ(unit["accepted"], verified["valid"]) << unit.dump();
+    if (row.kind.empty()) continue;
+    const std::string reason = unit["reason"];
+    EXPECT_NE(reason.find(verified["error"]["message"].get<std::string>()), std::string::npos)
+        << reason;
+    EXPECT_NE(reason.find("at character " + std::to_string(row.position + 1) + ":"),
+              std::string::npos)
+        << reason;
   }
 }
 
 TEST(HostVerify, UnderlinesTheErrorInPlace) {
-  const HostResult result = Veltra({"verify", "human|人,,*teach|教"});
-  EXPECT_EQ(result.status, 1);
-  // "human|人" takes eight columns (人 takes two); the two commas are marked under them.
-  EXPECT_NE(result.out.find("\n  human|人,,*teach|教\n          ^^\n"), std::string::npos)
-      << result.out;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      // "human|人" takes eight columns (人 takes two); the two commas are marked under them.
+      {"human|人,,*teach|教",
+       "DEF has an error at character 8: an empty item\n  human|人,,*teach|教\n          ^^\n"},
+      // The space is marked; the forms written and stored follow.
+      {"human|人, *teach|教",
+       "DEF has an error at character 9: the DEF would be stored otherwise than written: a "
+       "space before a name is stored as the item's symbol\n  human|人, *teach|教\n"
+       "           ^\n  as written: human|人, *teach|教\n  as stored:  human|人,^*teach|教\n"},
+  };
+  for (const auto& [def, shown] : cases) {
+    const HostResult result = Veltra({"verify", def});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find(shown), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("the DEF has an error"), std::string::npos) << result.err;
+  }
 }
 
 TEST(HostVerify, TextWithoutAGbkFormIsReportedWithItsPlace) {

@@ -94,6 +94,7 @@ TEST(Serve, ApiDocumentsAreTheCommandLinesDocuments) {
       {"/api/stats", {"stats"}, 0},
       {"/api/verify?def=" + Encoded("car|汽车,,human|人"), {"verify", "car|汽车,,human|人"}, 1},
       {"/api/verify?def=" + Encoded("car|汽车"), {"verify", "car|汽车"}, 0},
+      {"/api/verify?def=" + Encoded("human|人, *teach|教"), {"verify", "human|人, *teach|教"}, 1},
       {"/api/trees", {"tree", "list"}, 0},
       {"/api/tree/3?depth=1", {"tree", "walk", "3", "--depth", "1"}, 0},
       {"/api/tree/0?from=vehicle&depth=1",

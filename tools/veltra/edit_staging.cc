@@ -2,8 +2,8 @@
 #include "edit_staging.h"
 
 #include <algorithm>
+#include <string_view>
 
-#include "common/def_text.h"
 #include "def_check.h"
 #include "errors.h"
 #include "groups.h"
@@ -13,10 +13,11 @@ namespace veltra_host {
 
 namespace {
 
-// A DEF the text rules refuse, for people: where, and the compiler's message in UTF-8.
-std::string DefProblemReason(const std::string& gbk_def, const veltra::tools::DefProblem& problem) {
-  return "DEF, at character " + std::to_string(GbkCharacters(gbk_def, problem.offset) + 1) + ": " +
-         ToUtf8(problem.message);
+// Why staging refuses a DEF, for people: where, and what is wrong.
+std::string DefErrorReason(const DefError& error) {
+  const std::string at = "at character " + std::to_string(error.position + 1);
+  if (error.kind == std::string_view(kStoredOtherwise)) return "DEF, " + at + ": " + error.what;
+  return "DEF has " + error.what + " " + at + ": \"" + error.span + "\"";
 }
 
 uint32_t LibraryOperation(Operation operation) {
@@ -107,25 +108,9 @@ void Check(const Dictionary& dictionary, Unit* unit) {
     return;
   }
   if (unit->operation == Operation::kDelete) return;
-  if (record.def.empty()) {
-    unit->reason = "DEF is empty";
-    return;
-  }
-  // As the compiler checks a DEF: its form, the library's verifier, then whether the library
-  // would store it as written, which the verifier does not tell.
-  const std::string def = ToGbk(record.def, "DEF");
-  if (const auto problem = veltra::tools::CheckDefForm(def)) {
-    unit->reason = DefProblemReason(def, *problem);
-    return;
-  }
-  if (const auto error = CheckDef(def)) {
-    unit->reason = std::string("DEF has ") + error->what + " at character " +
-                   std::to_string(error->position + 1) + ": \"" + error->span + "\"";
-    return;
-  }
-  if (const auto problem =
-          veltra::tools::CompareStoredDef(def, veltra::tools::StoredDefText(def))) {
-    unit->reason = DefProblemReason(def, *problem);
+  // The DEF as the compiler checks it, and as veltra verify does.
+  if (const auto error = FindDefError(ToGbk(record.def, "DEF"))) {
+    unit->reason = DefErrorReason(*error);
     return;
   }
   if (unit->operation != Operation::kAppend) return;

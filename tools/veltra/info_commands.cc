@@ -1,4 +1,5 @@
 // info_commands.cc: stats, verify and export on the command line.
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -35,18 +36,22 @@ int Verify(Session& session, const std::vector<std::string>& words) {
   session.dictionary();
   std::string def;
   for (const std::string& word : words) def += (def.empty() ? "" : " ") + word;
-  const std::optional<DefError> error = CheckDef(ToGbk(def, "the DEF"));
+  const std::optional<DefError> error = FindDefError(ToGbk(def, "the DEF"));
   const Output& out = session.out();
   if (out.json()) {
     out.Document(VerifyJson(def, error));
   } else if (!error) {
     out.Line("DEF is sound: " + def);
   } else {
+    // The message's first line heads the DEF, marked in place; its further lines (the forms
+    // written and stored) follow.
+    const size_t line_end = std::min(error->what.find('\n'), error->what.size());
     out.Line("DEF has an error at character " + std::to_string(error->position + 1) + ": " +
-             error->what);
+             error->what.substr(0, line_end));
     out.Line("  " + error->before + out.Paint(error->span, Style::kError) + error->after);
     out.Line("  " + std::string(DisplayWidth(error->before), ' ') +
              std::string(std::max<size_t>(DisplayWidth(error->span), 1), '^'));
+    if (line_end < error->what.size()) out.Line(error->what.substr(line_end + 1));
   }
   if (!error) return kFound;
   Warn("the DEF has an error");
@@ -98,7 +103,10 @@ void AddInfoCommands(CLI::App& app, Action* action) {
   {
     auto words = std::make_shared<std::vector<std::string>>();
     auto* command = app.add_subcommand(
-        "verify", "Check a DEF text against the dictionary's names; shows the error in place");
+        "verify",
+        "Check a DEF as an edit is checked: the dictionary's names (an empty item, a name not "
+        "in the tables, a repeated item), then whether it would be stored as written; shows "
+        "the error in place");
     command->add_option("def", *words, "The DEF text, for example \"human|人,*cure|医治\"")
         ->required();
     command->callback([=] { *action = [=](Session& s) { return Verify(s, *words); }; });

@@ -181,7 +181,7 @@ ApiResponse VerifyEndpoint(ServedDictionary&, const ApiRequest& request) {
   const std::string def = TextParam(request, "def", kMaxDefCharacters, true);
   const std::string gbk = ToGbk(def, "the DEF");
   // One call that reads nothing the edits change: no lock.
-  return {200, VerifyJson(def, CheckDef(gbk))};
+  return {200, VerifyJson(def, FindDefError(gbk))};
 }
 
 ApiResponse ExportEndpoint(ServedDictionary& served, const ApiRequest&) {

@@ -33,13 +33,13 @@ show(main, h('h1', {}, 'DEF checker'),
 if (def) check(def);
 
 // The DEF with the error's characters marked (an empty span marks the place itself).
-function marked(text, error) {
+function marked(text, error, title) {
   const characters = Array.from(text);
   const before = characters.slice(0, error.position).join('');
   const span = characters.slice(error.position, error.position + error.length).join('');
   const after = characters.slice(error.position + error.length).join('');
   return h('p', {class: 'checked-def', lang: 'zh-Hans'}, before,
-      h('mark', {class: span ? null : 'empty', title: kKinds[error.kind] ?? error.kind}, span), after);
+      h('mark', {class: span ? null : 'empty', title}, span), after);
 }
 
 async function check(text) {
@@ -52,10 +52,16 @@ async function check(text) {
       return;
     }
     const error = doc.error;
+    // A DEF the library would store otherwise than written: the first line of the message
+    // staging gives says why, the others show the DEF as written and as it would be stored.
+    const storedOtherwise = error.kind === 'stored-otherwise';
+    const [what, ...forms] = storedOtherwise ? error.message.split('\n') :
+      [kKinds[error.kind] ?? error.kind];
     show(result,
         h('p', {class: 'error', role: 'alert'}, `Error at character ${error.position + 1}: `,
-            kKinds[error.kind] ?? error.kind, error.text ? [': “', chinese(error.text), '”'] : ''),
-        marked(doc.def, error));
+            chinese(what), error.text && !storedOtherwise ? [': “', chinese(error.text), '”'] : null),
+        marked(doc.def, error, what),
+        forms.length ? h('pre', {class: 'def-forms', lang: 'zh-Hans'}, forms.join('\n')) : null);
   } catch (failed) {
     show(result, failure(failed));
   }
