@@ -330,6 +330,38 @@ TEST(Commit, ACountPastSixDigitsCommitsNothing) {
   EXPECT_FALSE(test::FileExists("Veltra.idx"));
 }
 
+// A large commit parses its units on several threads: a unit that no longer parses (its
+// name left the tables since it was staged) still prints the library's message once, and
+// nothing changes.
+TEST(Commit, ManyUnitsOfANameNoLongerInTheTablesCommitNothingAndSayItOnce) {
+  test::TempDir dir;
+  const std::string human = Gbk("human|人"), fish = Gbk("fish|鱼");
+  test::WriteNameTable({human, fish});
+  auto kb = std::make_unique<KnowledgeBase>();
+  ASSERT_TRUE(kb->ReadNameTables());
+  ImageBuilder builder;
+  std::string rule;
+  auto bytes = builder.Build(&rule);
+  ASSERT_NE(bytes, nullptr) << rule;
+  kb->AdoptImage(std::make_unique<const Image>(std::move(bytes)));
+  // Enough units that their parts go to other threads, two of them far apart naming fish.
+  constexpr int kUnits = 80000;
+  for (int k = 0; k < kUnits; ++k) {
+    const bool gone = k == 5 || k == 70000;
+    const std::string unit = UnitText(gone ? Entry{.wc = "鱼", .we = "fish", .def = "fish|鱼"}
+                                           : Entry{.wc = "人", .we = "person", .def = "human|人"});
+    ASSERT_TRUE(kb->SaveTempUnit(unit.data(), static_cast<uint16_t>(unit.size()), 0)) << k;
+  }
+  test::WriteNameTable({human});
+  ASSERT_TRUE(kb->ReadNameTables());
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(kb->CommitUpdatedUnit(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("\n") + kMsgNameNotFound);
+  EXPECT_EQ(kb->Edits().unit_count(), kUnits);
+  EXPECT_FALSE(test::FileExists("Veltra.idx"));
+}
+
 TEST(Commit, ReleasesADrawingLeftUnsaved) {
   EditSession s;
   ASSERT_EQ(VExportTree(0), 1);

@@ -620,5 +620,68 @@ TEST(CompilerLarge, HundredThousandRecordsCompileIntoAnImageThatLoads) {
   EXPECT_GE(VSearchWord(first.c_str(), &hits, VELTRA_MODE_CHINESE_EXACT), 1);
 }
 
+// A large source is split and checked on several threads; its messages still come once each,
+// in file order, and the library's own message once for each unknown name.
+TEST(CompilerLarge, ErrorsOfALargeSourceComeOnceEachInFileOrder) {
+  test::TempDir dir;
+  constexpr int kCount = 100000;
+  const compiler::SyntheticSources sources = compiler::MakeSyntheticDictionary(kCount, 7);
+  WriteFile("names.idx", sources.names);
+  std::vector<std::string> units;
+  for (size_t at = 0; at < sources.records.size();) {
+    const size_t end = sources.records.find("\r\n\r\n", at) + 4;
+    units.push_back(sources.records.substr(at, end - at));
+    at = end;
+  }
+  ASSERT_EQ(units.size(), static_cast<size_t>(kCount));
+  // Each unit takes 9 lines: unit k's NO. is on line 9k + 1, its DEF on line 9k + 8. The
+  // messages of a run, in order, each once.
+  auto expect_in_order = [](const ToolRun& run, const std::vector<std::string>& lines) {
+    EXPECT_EQ(run.status, 1);
+    size_t previous = 0;
+    for (const std::string& line : lines) {
+      const size_t at = run.err.find(line);
+      ASSERT_NE(at, std::string::npos) << line << "\n" << run.err;
+      EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << line << "\n" << run.err;
+      EXPECT_GE(at, previous) << line << "\n" << run.err;
+      previous = at;
+    }
+  };
+  auto compile = [&](std::vector<std::string> changed) {
+    std::string records;
+    for (const std::string& unit : changed) records += unit;
+    WriteFile("records.txt", records);
+    return RunTool(VELTRA_COMPILE_TOOL, "--names names.idx --records records.txt --out out");
+  };
+
+  // Broken units stop the compile while the source is read.
+  std::vector<std::string> changed = units;
+  for (const int k : {2, 80000}) changed[static_cast<size_t>(k)].replace(0, 10, "NO.=00000x");
+  ToolRun run = compile(changed);
+  expect_in_order(run, {"records.txt:" + std::to_string(9 * 2 + 1) + ":5: error: NO. must",
+                        "records.txt:" + std::to_string(9 * 80000 + 1) + ":5: error: NO. must"});
+
+  // A stray CR is reported as the lines are split, before any unit is read.
+  changed = units;
+  changed[2].replace(0, 10, "NO.=00000x");
+  changed[40000].replace(changed[40000].find("W_E=") + 4, 0, "a\rb");
+  run = compile(changed);
+  expect_in_order(run, {"records.txt:" + std::to_string(9 * 40000 + 5) + ":6: error: a CR",
+                        "records.txt:" + std::to_string(9 * 2 + 1) + ":5: error: NO. must"});
+
+  // DEFs with an unknown name are refused while the units are checked.
+  changed = units;
+  std::vector<std::string> expected;
+  for (const int k : {3, 50001, 99990}) {
+    std::string& unit = changed[static_cast<size_t>(k)];
+    unit.replace(unit.find("DEF=") + 4, 0, Gbk("nosuch|无,"));
+    expected.push_back("records.txt:" + std::to_string(9 * k + 8) + ":5: error: DEF error at");
+  }
+  run = compile(changed);
+  expect_in_order(run, expected);
+  EXPECT_EQ(run.out, "折半查找失败\n折半查找失败\n折半查找失败\n");
+  EXPECT_FALSE(test::FileExists("out/Veltra.idx"));
+}
+
 }  // namespace
 }  // namespace veltra

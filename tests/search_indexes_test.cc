@@ -31,13 +31,15 @@ struct Record {
 
 constexpr uint16_t kHuman = 700;  // a slot standing for "human|人"
 constexpr uint8_t kUntouched = 0xAB;
+// Bytes said to be read, so that a build side by side goes to threads for a small area too.
+constexpr size_t kThreadsWanted = size_t{1} << 30;
 
 // Packs records into a record area as the commit stores them and builds the indexes over it.
 class SearchIndexes : public testing::Test {
  protected:
   SearchIndexes() { indexes_.word_key_starts.assign(110000, kUntouched); }
 
-  void Build(const std::vector<Record>& records) {
+  void Build(const std::vector<Record>& records, bool side_by_side = false) {
     area_.clear();
     offsets_.assign(4 * (records.size() + 1), 0);
     int32_t id = 0;
@@ -67,7 +69,7 @@ class SearchIndexes : public testing::Test {
     area_.shrink_to_fit();
     problem_ = BuildSearchIndexes(
         RecordSet{area_.empty() ? nullptr : area_.data(), Int32View(offsets_.data()), id},
-        &indexes_);
+        &indexes_, side_by_side, kThreadsWanted);
   }
 
   static Int32View View(const PageBytes& bytes) { return Int32View(bytes.data()); }
@@ -245,6 +247,33 @@ TEST_F(SearchIndexes, AKeyPastItsPostingLimitIsReportedAndEndsNothing) {
     Build(std::vector<Record>(65536, c.record));
     EXPECT_STREQ(problem_, kMsgTooManyPostings);
   }
+}
+
+// Built side by side (a compile), the indexes are the same bytes, and a broken limit the same
+// message.
+TEST_F(SearchIndexes, SideBySideBuildsTheSameIndexesAndProblems) {
+  std::vector<Record> records;
+  for (int k = 0; k < 20000; ++k) {
+    records.push_back({test::Gbk(k % 3 == 0 ? "工人" : "人"),
+                       k % 2 == 0 ? "worker" : "person man",
+                       {{static_cast<uint8_t>(k % 5), static_cast<uint16_t>(kHuman + k % 7)}}});
+  }
+  Build(records);
+  ASSERT_EQ(problem_, nullptr);
+  const veltra::SearchIndexes in_turn = indexes_;
+  indexes_ = veltra::SearchIndexes();
+  indexes_.word_key_starts.assign(110000, kUntouched);
+  Build(records, true);
+  ASSERT_EQ(problem_, nullptr);
+  EXPECT_TRUE(indexes_.sememe_role_starts == in_turn.sememe_role_starts);
+  EXPECT_TRUE(indexes_.sememe_role_postings == in_turn.sememe_role_postings);
+  EXPECT_TRUE(indexes_.char_starts == in_turn.char_starts);
+  EXPECT_TRUE(indexes_.char_postings == in_turn.char_postings);
+  EXPECT_TRUE(indexes_.word_key_starts == in_turn.word_key_starts);
+  EXPECT_TRUE(indexes_.word_key_postings == in_turn.word_key_postings);
+
+  Build(std::vector<Record>(65536, Record{"a", "", {{0, kHuman}}}), true);
+  EXPECT_STREQ(problem_, kMsgTooManyPostings);
 }
 
 }  // namespace

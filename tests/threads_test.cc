@@ -188,5 +188,33 @@ TEST(Threads, ReadsBesideLoadsStagingCommitsAndTreeWalksStayExact) {
   EXPECT_GT(writes, 0);
 }
 
+// A commit of many new units (as a compile makes) parses them and builds its indexes on
+// threads of its own, and makes the dictionary one thread would.
+TEST(Threads, ACommitOfManyNewUnitsParsesAndIndexesOnThreads) {
+  test::TempDir dir;
+  LoadDictionary();
+  const char* const chars[] = {"天", "地", "人", "山", "水", "火", "木", "金", "土", "车"};
+  auto word = [&](int k) { return std::string(chars[k % 10]) + chars[(k / 10) % 10]; };
+  auto english = [](int k) {
+    std::string we = "new";
+    for (int n = k; n > 0; n /= 26) we += static_cast<char>('a' + n % 26);
+    return we;
+  };
+  constexpr int kUnits = 80000;  // enough bytes that the parts go to other threads
+  for (int k = 0; k < kUnits; ++k) {
+    const std::string unit = test::UnitText(
+        {.wc = word(k), .we = english(k), .def = k % 3 == 0 ? "human|人" : "thing1|物"});
+    ASSERT_TRUE(VSaveTempUnit(unit.data(), static_cast<uint16_t>(unit.size()), VELTRA_OP_APPEND));
+  }
+  ASSERT_EQ(VCommitUpdatedUnit(), kRecords + kUnits);
+  static HitList hits;
+  for (const int k : {0, 1, 40001, kUnits - 1}) {
+    ASSERT_EQ(VSearchWord(english(k).c_str(), &hits, VELTRA_MODE_ENGLISH_EXACT), 1);
+    char wc[VELTRA_ITEM_BUFFER_SIZE];
+    ASSERT_NE(VGetItem(static_cast<uint32_t>(hits.ids[0]), VELTRA_ITEM_WC, wc), nullptr);
+    EXPECT_EQ(std::string(wc), test::Gbk(word(k))) << k;
+  }
+}
+
 }  // namespace
 }  // namespace veltra

@@ -8,6 +8,7 @@
 // write, not another process's commit since the load (files/index_file_lock.h). The image
 // written is the image adopted; it is not read back.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -17,6 +18,7 @@
 #include "edit/sort_key.h"
 #include "engine/knowledge_base.h"
 #include "engine/messages.h"
+#include "engine/parallel.h"
 #include "files/image_builder.h"
 #include "files/index_file_lock.h"
 #include "files/index_image.h"
@@ -35,18 +37,19 @@ struct NewRecords {
   const uint8_t* at(size_t k) const { return bytes.data() + offsets[k]; }
 };
 
-// Parses every unit not marked "DELETE" into a packed record whose NO is its operation.
-// False when a unit no longer parses (the name tables changed since it was staged).
-bool ParseTempUnits(const KnowledgeBase& kb, NewRecords* out) {
-  const EditSession& edits = kb.Edits();
+// Parses units [from, to) not marked "DELETE" into packed records whose NO is their
+// operation, appended to *out. False at the first unit that no longer parses (the name
+// tables changed since it was staged).
+bool ParseUnits(const EditSession& edits, const NameTables& names, int32_t from, int32_t to,
+                NewRecords* out) {
   uint8_t record[kMaxRecordLength + 1];
-  for (int32_t k = 0; k < edits.unit_count(); ++k) {
+  for (int32_t k = from; k < to; ++k) {
     const uint8_t* stored = edits.UnitAt(k);
     const uint16_t length = LoadLe16(stored);
     const char* text = reinterpret_cast<const char*>(stored + 2);
     if (OpFromUnit(text) == kNoDeleted) continue;
     int32_t no = 0;
-    if (ParseUnitChecked(kb.Names(), text, length, record, &no) != UnitError::kNone) return false;
+    if (ParseUnitChecked(names, text, length, record, &no) != UnitError::kNone) return false;
     StoreLe32(record + 1, OpFromUnit(text));
     out->offsets.push_back(out->bytes.size());
     out->bytes.insert(out->bytes.end(), record, record + record[0]);
@@ -54,13 +57,57 @@ bool ParseTempUnits(const KnowledgeBase& kb, NewRecords* out) {
   return true;
 }
 
+// Every unit parsed, in staging order. Many units (a compile's) are parsed in parts on
+// several threads, with no message for a name not found; when a unit fails there, the units
+// are parsed again in turn, so that the message is the one a single pass prints.
+bool ParseTempUnits(const KnowledgeBase& kb, NewRecords* out) {
+  const EditSession& edits = kb.Edits();
+  constexpr int32_t kUnitsPerPart = 4096;
+  const int32_t count = edits.unit_count();
+  const int parts = (count + kUnitsPerPart - 1) / kUnitsPerPart;
+  if (parts <= 1) return ParseUnits(edits, kb.Names(), 0, count, out);
+  NameTables quiet = kb.Names();
+  quiet.report_missing = false;
+  std::vector<NewRecords> parsed(static_cast<size_t>(parts));
+  std::atomic<bool> failed{false};
+  ParallelFor(parts, static_cast<size_t>(edits.unit_bytes()), [&](int part) {
+    const int32_t from = part * kUnitsPerPart;
+    if (!ParseUnits(edits, quiet, from, std::min(from + kUnitsPerPart, count),
+                    &parsed[static_cast<size_t>(part)])) {
+      failed = true;
+    }
+  });
+  if (failed) return ParseUnits(edits, kb.Names(), 0, count, out);
+  size_t bytes = 0, records = 0;
+  for (const NewRecords& p : parsed) {
+    bytes += p.bytes.size();
+    records += p.size();
+  }
+  out->bytes.reserve(bytes);
+  out->offsets.reserve(records);
+  for (NewRecords& p : parsed) {
+    const size_t base = out->bytes.size();
+    out->bytes.insert(out->bytes.end(), p.bytes.begin(), p.bytes.end());
+    for (const size_t offset : p.offsets) out->offsets.push_back(base + offset);
+    p = NewRecords();  // let each part go once copied
+  }
+  return true;
+}
+
 // The positions of the new records in key order; equal keys keep their staging order.
 std::vector<size_t> SortNewRecords(const NameTables& names, const NewRecords& records) {
   const size_t n = records.size();
-  std::vector<std::string> keys(n);
-  for (size_t k = 0; k < n; ++k) keys[k] = BuildSortKey(names, records.at(k));
   std::vector<size_t> order(n);
   std::iota(order.begin(), order.end(), size_t{0});
+  // Units are often staged in order already (a compiled source is sorted): then the staging
+  // order is the one the stable sort would give, and one pass over the neighbours shows it.
+  bool sorted = true;
+  for (size_t k = 1; k < n && sorted; ++k) {
+    sorted = CompareRecords(names, records.at(k - 1), records.at(k)) <= 0;
+  }
+  if (sorted) return order;
+  std::vector<std::string> keys(n);
+  for (size_t k = 0; k < n; ++k) keys[k] = BuildSortKey(names, records.at(k));
   // std::string compares its chars as unsigned bytes.
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return keys[a] < keys[b]; });
@@ -119,6 +166,11 @@ int32_t KnowledgeBase::CommitUpdatedUnit() {
     if (!ParseTempUnits(*this, &fresh)) return 0;
     const std::vector<size_t> order = SortNewRecords(Names(), fresh);
     if (!MergeRecords(*this, fresh, order, &builder)) return 0;
+    // Mostly new records (a compile): the indexes are built side by side, for speed. A commit
+    // of edits to a dictionary builds them in turn, which keeps its peak memory low.
+    if (fresh.size() > static_cast<size_t>(image_->records().count)) {
+      builder.BuildIndexesSideBySide();
+    }
   }
   // The new image goes with the name tables as they are now in VeltraCDR.idx; they must
   // still resolve the key sememes.

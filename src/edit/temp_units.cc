@@ -7,7 +7,6 @@
 // of memory also leaves the staged edits as they were.
 #include <climits>
 #include <cstring>
-#include <string>
 
 #include "engine/knowledge_base.h"
 #include "records/record_no.h"
@@ -31,15 +30,17 @@ bool KnowledgeBase::SaveTempUnit(const char* text, uint16_t length, uint32_t ope
   if (std::memcmp(text, kNoTag, kOpWordOffset) != 0) return false;
   // The commit and the readers by tag see the stored text, the operation word over the NO
   // digits: check that, so that digits holding an "=" or a line end cannot change the reading.
-  std::string stored(text, length);
-  stored.replace(kOpWordOffset, kOpWordLength,
-                 operation == kOpModify   ? kWordModify
-                 : operation == kOpAppend ? kWordAppend
-                                          : kWordDelete);
-  if (!HasTaggedLines(stored.data(), length)) return false;
+  char stored[kMaxUnitLength];  // length is at most that, checked above
+  std::memcpy(stored, text, length);
+  std::memcpy(stored + kOpWordOffset,
+              operation == kOpModify   ? kWordModify
+              : operation == kOpAppend ? kWordAppend
+                                       : kWordDelete,
+              kOpWordLength);
+  if (!HasTaggedLines(stored, length)) return false;
   uint8_t record[kMaxRecordLength + 1];
   int32_t parsed_no = 0;
-  if (ParseUnitChecked(Names(), stored.data(), length, record, &parsed_no) != UnitError::kNone) {
+  if (ParseUnitChecked(Names(), stored, length, record, &parsed_no) != UnitError::kNone) {
     return false;
   }
   const int32_t count = GetRecordCount();

@@ -83,7 +83,8 @@ std::unique_ptr<FileBuffer> ImageBuilder::Build(std::string* message) {
   std::memcpy(indexes.word_key_starts.data() + 4 * (kWordKeyLast + 1), word_key_tail_.data(),
               kWordKeyTailBytes);
   const char* limit =
-      BuildSearchIndexes(RecordSet{area_.data(), Int32View(offsets_.data()), count_}, &indexes);
+      BuildSearchIndexes(RecordSet{area_.data(), Int32View(offsets_.data()), count_}, &indexes,
+                         side_by_side_, area_.size());
   if (limit != nullptr) {
     *message = limit;
     return nullptr;

@@ -52,6 +52,9 @@ class ImageBuilder {
   // make an image the reader would accept. Nothing is printed here. The records go into the
   // image as it is laid out, each table let go once copied: a builder builds once.
   std::unique_ptr<FileBuffer> Build(std::string* message);
+  // Build makes the three indexes side by side, for the many new records of a compile: their
+  // working memory is then held at once.
+  void BuildIndexesSideBySide() { side_by_side_ = true; }
 
  private:
   struct PairTable {
@@ -68,6 +71,7 @@ class ImageBuilder {
   PairTable value_pairs_, head_pairs_;
   std::vector<uint8_t> tree_starts_, tree_area_;
   std::vector<uint8_t> word_key_tail_;  // word-key start entries 27484 to 27499
+  bool side_by_side_ = false;
 };
 
 }  // namespace veltra

@@ -1,6 +1,4 @@
 // name_search.cc: the binary searches over the sorted name slots and the key sememes.
-#include <cstring>
-
 #include "engine/messages.h"
 #include "files/name_tables.h"
 
@@ -31,9 +29,16 @@ const char* const kKeySememeNames[kKeySememeCount] = {
 
 namespace {
 
+// strcmp's order (unsigned bytes), inline: names are short, and most probes of the search
+// differ in their first bytes, where a call to strcmp would cost more than the comparison.
 int Compare(const char* slot, const char* name) {
-  // strcmp compares as unsigned char, the tables' order.
-  return std::strcmp(slot, name);
+  auto a = reinterpret_cast<const unsigned char*>(slot);
+  auto b = reinterpret_cast<const unsigned char*>(name);
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a - *b;
 }
 
 // The search of both tables: first probe at first_mid, and the end test looks at the
@@ -61,11 +66,11 @@ int BinarySearch(const char (*slots)[kSlot], int count, int first_mid, const cha
 }  // namespace
 
 int FindSememe(const NameTables& names, const char* name) {
-  return BinarySearch<kSememeSlot>(*names.sememes, kSememeCount, 804, name);
+  return BinarySearch<kSememeSlot>(*names.sememes, kSememeCount, 804, name, names.report_missing);
 }
 
 int FindRole(const NameTables& names, const char* name) {
-  return BinarySearch<kRoleSlot>(*names.roles, kRoleCount, 36, name);
+  return BinarySearch<kRoleSlot>(*names.roles, kRoleCount, 36, name, names.report_missing);
 }
 
 bool ResolveKeySememes(const NameTables& names, uint16_t* keys) {

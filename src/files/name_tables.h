@@ -14,6 +14,8 @@ using RoleNameTable = char[kRoleCount][kRoleSlot];
 struct NameTables {
   const SememeNameTable* sememes = nullptr;
   const RoleNameTable* roles = nullptr;
+  // False for a lookup that only wants to know: a name not found prints no message.
+  bool report_missing = true;
 };
 
 // The name tables themselves, as read from VeltraCDR.idx.
@@ -29,7 +31,7 @@ struct NameTableSet {
 bool ReadNameTables(NameTableSet* names, OnFileError on_error = OnFileError::kEndProcess);
 
 // Binary search of the sorted sememe slots. Returns the slot index, or -1 (after printing
-// the not-found message) when no slot equals name.
+// the not-found message, when names.report_missing) when no slot equals name.
 int FindSememe(const NameTables& names, const char* name);
 // The same over the 73 role slots; the empty name is role 0.
 int FindRole(const NameTables& names, const char* name);

@@ -105,6 +105,11 @@ void LocateDuplicate(const NameTables& names, const char* text, int32_t length, 
 
 bool KnowledgeBase::VerifyDEF(const char* text, int32_t length, int32_t* position,
                               int32_t* error_length) const {
+  return VerifyDef(Names(), text, length, position, error_length);
+}
+
+bool VerifyDef(const NameTables& names, const char* text, int32_t length, int32_t* position,
+               int32_t* error_length) {
   if (length < 0) return false;
   // Our own copy, cut up in place; the caller's text need not end with a NUL.
   std::unique_ptr<char[]> copy(new char[static_cast<size_t>(length) + 1]);
@@ -159,12 +164,12 @@ bool KnowledgeBase::VerifyDEF(const char* text, int32_t length, int32_t* positio
     int32_t sememe_index = kNoSememe;
     int32_t s = start;
     if (role_length > 0) {
-      role_index = FindRole(role);
+      role_index = veltra::FindRole(names, role);
       if (role_index == -1) report(base + s, role_length);
       s += 1;
     }
     if (sememe[0] != '\0') {
-      sememe_index = FindSememe(sememe);
+      sememe_index = veltra::FindSememe(names, sememe);
       if (sememe_index == -1) {
         report(base + s + role_length, static_cast<int32_t>(std::strlen(sememe)) + 1);
       }
@@ -182,7 +187,7 @@ bool KnowledgeBase::VerifyDEF(const char* text, int32_t length, int32_t* positio
     const int32_t code = FindDuplicateItem(std::min(count, kVerifyItems), sememes, roles, symbols);
     if (code != -1) {
       std::memcpy(copy.get(), text, length);  // items were found, so length > 0
-      LocateDuplicate(Names(), copy.get(), size, &error_at, &error_size, code);
+      LocateDuplicate(names, copy.get(), size, &error_at, &error_size, code);
       error = true;
     }
   }

@@ -48,4 +48,9 @@ int32_t FindDuplicateItem(int32_t count, const int32_t* sememes, const int32_t* 
 void LocateDuplicate(const NameTables& names, const char* text, int32_t length, int32_t* position,
                      int32_t* error_length, int32_t code);
 
+// The first error of the DEF text (length bytes, up to a NUL among them) as VVerifyDEF
+// reports it: true, with the span it points at, when there is one.
+bool VerifyDef(const NameTables& names, const char* text, int32_t length, int32_t* position,
+               int32_t* error_length);
+
 }  // namespace veltra

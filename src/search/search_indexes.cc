@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/parallel.h"
 #include "records/record_cursor.h"
 #include "search/word_keys.h"
 
@@ -215,14 +216,26 @@ const char* BuildWordKeyIndex(const RecordSet& records, SearchIndexes* out) {
 
 }  // namespace
 
-const char* BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes) {
+const char* BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes, bool side_by_side,
+                               size_t bytes) {
   if (indexes->word_key_starts.size() < 4 * static_cast<size_t>(kWordKeyStartsSize)) {
     indexes->word_key_starts.resize(4 * static_cast<size_t>(kWordKeyStartsSize), 0);
   }
-  const char* problem = BuildSememeRoleIndex(records, indexes);
-  if (problem == nullptr) problem = BuildCharIndex(records, indexes);
-  if (problem == nullptr) problem = BuildWordKeyIndex(records, indexes);
-  return problem;
+  // Each writes only its own tables; the first problem, in this order, is the one reported.
+  using Build = const char* (*)(const RecordSet&, SearchIndexes*);
+  static constexpr Build kBuilds[3] = {BuildSememeRoleIndex, BuildCharIndex, BuildWordKeyIndex};
+  const char* problems[3] = {};
+  if (side_by_side) {
+    ParallelFor(3, bytes, [&](int k) { problems[k] = kBuilds[k](records, indexes); });
+  } else {
+    for (int k = 0; k < 3 && (k == 0 || problems[k - 1] == nullptr); ++k) {
+      problems[k] = kBuilds[k](records, indexes);
+    }
+  }
+  for (const char* problem : problems) {
+    if (problem != nullptr) return problem;
+  }
+  return nullptr;
 }
 
 }  // namespace veltra

@@ -33,7 +33,10 @@ inline int IndexedPair(uint16_t sememe, uint8_t role) {
 // Builds the three indexes over records, which hold no marks and are walked in storage order.
 // Returns null, or the library's message (engine/messages.h) for a limit of the format the
 // records break: one sememe-role pair or one character holding more than 65535 postings, or two
-// runs that would overlap. The indexes are then incomplete and must not be used.
-const char* BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes);
+// runs that would overlap. The indexes are then incomplete and must not be used. With
+// side_by_side, the three are built on threads of their own (engine/parallel.h), each holding
+// its own working memory at once; bytes is the size of the record area.
+const char* BuildSearchIndexes(const RecordSet& records, SearchIndexes* indexes,
+                               bool side_by_side = false, size_t bytes = 0);
 
 }  // namespace veltra

@@ -24,9 +24,11 @@
 #include "compiler/tree_file.h"
 #include "engine/knowledge_base.h"
 #include "engine/messages.h"
+#include "engine/parallel.h"
 #include "files/image_builder.h"
 #include "files/index_image.h"
 #include "platform/env.h"
+#include "records/def_verify.h"
 #include "records/text_unit.h"
 #include "veltra.h"
 
@@ -292,49 +294,77 @@ std::string DefErrorKind(std::string span) {
   return "a name that is not in the name table";
 }
 
+// The compiler's checks of one unit, each failure reported; true when it may be staged. The
+// DEF is checked as VVerifyDEF checks it, over names.
+bool CheckUnit(const CompileOptions& options, const NameTables& names, const std::string& file,
+               const SourceUnit& unit, Diagnostics* diag) {
+  if (unit.text.size() > static_cast<size_t>(kMaxUnitLength)) {
+    diag->Error(file, unit.line, 0, "the unit is longer than the library accepts");
+    return false;
+  }
+  const std::string_view def(unit.text.data() + unit.def_offset, unit.def_length);
+  auto report = [&](size_t offset, const std::string& message) {
+    diag->Error(file, unit.def_line, kTagColumns + tools::GbkCharCount(def.substr(0, offset)),
+                message);
+  };
+  if (const auto problem = CheckDefForm(def)) {
+    report(problem->offset, problem->message);
+    return false;
+  }
+  int32_t position = 0, length = 0;
+  const auto size = static_cast<int32_t>(def.size());
+  if (options.verify_defs && VerifyDef(names, def.data(), size, &position, &length)) {
+    position = std::clamp(position, 0, size);
+    length = std::clamp(length, 0, size - position);
+    const std::string span(def.substr(static_cast<size_t>(position), static_cast<size_t>(length)));
+    report(static_cast<size_t>(position), "DEF error at \"" + span + "\": " + DefErrorKind(span));
+    return false;
+  }
+  uint8_t record[kMaxRecordLength + 1];
+  int32_t no = 0;
+  const UnitError error = ParseUnitChecked(names, unit.text.data(), unit.text.size(), record, &no);
+  if (error != UnitError::kNone) {
+    const bool in_def = error == UnitError::kNameNotFound || error == UnitError::kBeyondFormat;
+    diag->Error(file, in_def ? unit.def_line : unit.line, 0, UnitErrorText(error));
+    return false;
+  }
+  if (const auto problem = CheckStoredDef(names, record, def)) {
+    report(problem->offset, problem->message);
+    return false;
+  }
+  return true;
+}
+
+// Whether each unit passes CheckUnit, found on several threads before the library is asked
+// to stage any, with no message: a name not found prints nothing, errors are only counted. A
+// unit that fails is checked again in file order, so that its messages come out where they
+// belong.
+std::vector<char> CheckAhead(const CompileOptions& options, const Sources& sources) {
+  const size_t total = sources.units.size();
+  std::vector<char> passed(total);
+  NameTables quiet = Engine().Names();
+  quiet.report_missing = false;
+  constexpr size_t kUnitsPerTask = 2048;
+  const size_t tasks = (total + kUnitsPerTask - 1) / kUnitsPerTask;
+  ParallelFor(static_cast<int>(tasks), sources.records.bytes().size(), [&](int task) {
+    const size_t from = static_cast<size_t>(task) * kUnitsPerTask;
+    for (size_t k = from; k < std::min(from + kUnitsPerTask, total); ++k) {
+      Diagnostics silent(stderr, 0);
+      passed[k] = CheckUnit(options, quiet, sources.records.name(), sources.units[k], &silent);
+    }
+  });
+  return passed;
+}
+
 // Stages every unit as an append; false when any unit was refused.
 bool StageUnits(const CompileOptions& options, const Sources& sources, Diagnostics* diag) {
   const std::string& file = sources.records.name();
   const size_t total = sources.units.size();
   const size_t step = std::max<size_t>(total / 10, 1);
+  const std::vector<char> passed = CheckAhead(options, sources);
   for (size_t k = 0; k < total && !diag->full(); ++k) {
     const SourceUnit& unit = sources.units[k];
-    if (unit.text.size() > static_cast<size_t>(kMaxUnitLength)) {
-      diag->Error(file, unit.line, 0, "the unit is longer than the library accepts");
-      continue;
-    }
-    const std::string_view def(unit.text.data() + unit.def_offset, unit.def_length);
-    auto report = [&](size_t offset, const std::string& message) {
-      diag->Error(file, unit.def_line, kTagColumns + tools::GbkCharCount(def.substr(0, offset)),
-                  message);
-    };
-    if (const auto problem = CheckDefForm(def)) {
-      report(problem->offset, problem->message);
-      continue;
-    }
-    int32_t position = 0, length = 0;
-    const auto size = static_cast<int32_t>(def.size());
-    if (options.verify_defs && VVerifyDEF(def.data(), size, &position, &length)) {
-      position = std::clamp(position, 0, size);
-      length = std::clamp(length, 0, size - position);
-      const std::string span(
-          def.substr(static_cast<size_t>(position), static_cast<size_t>(length)));
-      report(static_cast<size_t>(position), "DEF error at \"" + span + "\": " + DefErrorKind(span));
-      continue;
-    }
-    uint8_t record[kMaxRecordLength + 1];
-    int32_t no = 0;
-    const UnitError error =
-        ParseUnitChecked(Engine().Names(), unit.text.data(), unit.text.size(), record, &no);
-    if (error != UnitError::kNone) {
-      const bool in_def = error == UnitError::kNameNotFound || error == UnitError::kBeyondFormat;
-      diag->Error(file, in_def ? unit.def_line : unit.line, 0, UnitErrorText(error));
-      continue;
-    }
-    if (const auto problem = CheckStoredDef(Engine().Names(), record, def)) {
-      report(problem->offset, problem->message);
-      continue;
-    }
+    if (!passed[k] && !CheckUnit(options, Engine().Names(), file, unit, diag)) continue;
     if (!VSaveTempUnit(unit.text.data(), static_cast<uint16_t>(unit.text.size()),
                        VELTRA_OP_APPEND)) {
       diag->Error(file, unit.line, 0, "the library refused the unit");

@@ -71,6 +71,12 @@ bool SourceFile::Read(const std::string& path, Diagnostics* diag, SourceEncoding
     diag->Error(path, std::string("cannot open: ") + std::strerror(errno));
     return false;
   }
+  // Sized once from the file's length when it can be told, then read to the end in any case.
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0) bytes_.reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
   char chunk[65536];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes_.append(chunk, n);
@@ -100,10 +106,17 @@ void SourceFile::Assign(const std::string& name, std::string bytes) {
 }
 
 std::vector<SourceLine> SourceFile::Lines(Diagnostics* diag) const {
+  return Lines(diag, 0, bytes_.size(), 1);
+}
+
+std::vector<SourceLine> SourceFile::Lines(Diagnostics* diag, size_t from, size_t to,
+                                          int number) const {
   std::vector<SourceLine> lines;
-  const std::string_view all(bytes_);
-  size_t start = 0;
-  int number = 1;
+  const std::string_view all = std::string_view(bytes_).substr(0, to);
+  // Room for lines of 8 bytes on average, far more than sources hold; what is not used is
+  // never touched.
+  lines.reserve((to - from) / 8 + 1);
+  size_t start = from;
   while (start < all.size()) {
     size_t end = all.find('\n', start);
     const size_t next = end == std::string_view::npos ? all.size() : end + 1;

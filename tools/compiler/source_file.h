@@ -36,6 +36,8 @@ class SourceFile {
   const std::string& bytes() const { return bytes_; }
   // The lines; a stray CR is reported and the line kept up to it.
   std::vector<SourceLine> Lines(Diagnostics* diag) const;
+  // The lines of bytes [from, to), from the start of a line; the first is numbered number.
+  std::vector<SourceLine> Lines(Diagnostics* diag, size_t from, size_t to, int number) const;
 
  private:
   std::string name_;
