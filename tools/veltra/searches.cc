@@ -21,6 +21,21 @@ std::string ModesOf(bool english) {
   return last == std::string::npos ? list : list.replace(last, 2, " or ");
 }
 
+// Whether gbk is a sememe the dictionary knows: one bare item its verifier accepts. Asked only
+// after a sememe search found nothing and printed a lookup failure, because with searches
+// running side by side that message may be another thread's.
+bool IsKnownSememe(const std::string& gbk) {
+  // A sememe name starts with its English part; a role, a symbol or a second item is no name.
+  const auto first = gbk.empty() ? 0 : static_cast<unsigned char>(gbk[0]) | 0x20;
+  if (first < 'a' || first > 'z' || gbk.find_first_of(",=()") != std::string::npos) return false;
+  LibraryMessages quiet;  // its own lookup failure says nothing new
+  int32_t position = 0, length = 0;
+  const bool error =
+      VVerifyDEF(gbk.data(), static_cast<int32_t>(gbk.size()), &position, &length) != 0;
+  quiet.Take();
+  return !error;
+}
+
 SearchResult SearchSememe(const Dictionary& dictionary, const std::string& typed,
                           const Trees* trees) {
   if (typed.empty()) throw InputError("the sememe is empty");
@@ -40,7 +55,9 @@ SearchResult SearchSememe(const Dictionary& dictionary, const std::string& typed
     count = VSearchWord(gbk.c_str(), hits.get(), VELTRA_MODE_SEMEME);
     const std::vector<std::string> said = messages.Take();
     ShowLibraryMessages(said);
-    if (count == 0 && !said.empty()) throw InputError(name + " is not a sememe of this dictionary");
+    if (count == 0 && !said.empty() && !IsKnownSememe(gbk)) {
+      throw InputError(name + " is not a sememe of this dictionary");
+    }
   }
   if (count < 0) {
     throw InputError("the sememe " + name + " stands alone in more than " +
